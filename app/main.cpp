@@ -1,6 +1,6 @@
 // Process start: the runtime is started from the program module and runs the main routine.
 #include "app/Quindle.h"
-#include "resources/ProgramResources.h"
+#include "app/ProgramResources.h"
 #include "runtime/display/x11/X11Display.h"
 #include "runtime/system/Program.h"
 

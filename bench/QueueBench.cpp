@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/data/Queue.h"
+#include "runtime/system/DataOperations.h"
 
 namespace {
 

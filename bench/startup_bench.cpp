@@ -25,7 +25,7 @@
 #include <optional>
 
 #include "app/Quindle.h"
-#include "resources/ProgramResources.h"
+#include "app/ProgramResources.h"
 #include "runtime/display/x11/X11Display.h"
 #include "runtime/system/Program.h"
 
@@ -62,7 +62,10 @@ class CloseAfterFirstFrame final : public runtime::Display {
     times_.realtime = Seconds(CLOCK_REALTIME);
     close_pending_ = true;
   }
-  std::optional<runtime::InputEvent> NextInput(runtime::Wait wait) override {
+  int ConnectionFd() const override { return display_->ConnectionFd(); }
+  bool Idle() override { return close_pending_ || display_->Idle(); }
+  std::optional<std::string> Lost() const override { return display_->Lost(); }
+  std::optional<runtime::InputEvent> NextInput() override {
     if (close_pending_) {
       close_pending_ = false;
       runtime::InputEvent close;
@@ -70,7 +73,7 @@ class CloseAfterFirstFrame final : public runtime::Display {
       close.surface = program_window_;
       return close;
     }
-    return display_->NextInput(wait);
+    return display_->NextInput();
   }
   runtime::Size ScreenSize() const override { return display_->ScreenSize(); }
   int Dpi() const override { return display_->Dpi(); }

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "resources/ProgramResources.h"
+#include "app/ProgramResources.h"
 #include "runtime/Runtime.h"
 #include "runtime/display/headless/HeadlessDisplay.h"
-#include "runtime/system/System.h"
+#include "runtime/system/Context.h"
 #include "slider/SliderSwitchManager.h"
 
 namespace {
@@ -20,11 +20,11 @@ constexpr int kUnsignedByteKind = 1;
 // One runtime on a headless display, as the program has it.
 struct Headless {
   runtime::HeadlessDisplay* display;
-  runtime::System system;
+  runtime::Context context;
 
   Headless() : Headless(std::make_unique<runtime::HeadlessDisplay>()) {}
   explicit Headless(std::unique_ptr<runtime::HeadlessDisplay> owned)
-      : display(owned.get()), system(Modules(), std::move(owned)) {}
+      : display(owned.get()), context(Modules(), std::move(owned)) {}
 
   static runtime::ModuleList Modules() {
     runtime::ModuleList modules;
@@ -34,7 +34,7 @@ struct Headless {
 };
 
 const runtime::Control* FindKind(int kind) {
-  for (const auto& control : runtime::System::Get().TopWindow()->open->Controls()) {
+  for (const auto& control : runtime::Context::Current().TopOpenWindow()->Controls()) {
     if (control->Kind() == kind) return control.get();
   }
   return nullptr;
@@ -52,7 +52,10 @@ class ReplaceableDisplay final : public runtime::Display {
   runtime::SurfaceId CreateSurface(const runtime::SurfaceOptions& o) override { return display_->CreateSurface(o); }
   void DestroySurface(runtime::SurfaceId s) override { display_->DestroySurface(s); }
   void Present(runtime::SurfaceId s, const runtime::Bitmap& f, runtime::Rect a) override { display_->Present(s, f, a); }
-  std::optional<runtime::InputEvent> NextInput(runtime::Wait w) override { return display_->NextInput(w); }
+  int ConnectionFd() const override { return display_->ConnectionFd(); }
+  std::optional<runtime::InputEvent> NextInput() override { return display_->NextInput(); }
+  bool Idle() override { return display_->Idle(); }
+  std::optional<std::string> Lost() const override { return display_->Lost(); }
   runtime::Size ScreenSize() const override { return display_->ScreenSize(); }
   int Dpi() const override { return display_->Dpi(); }
 
@@ -67,7 +70,7 @@ void BM_OpenProgramWindow(benchmark::State& state) {
   constexpr std::int64_t kOpensPerDisplay = 32;
   auto owned = std::make_unique<ReplaceableDisplay>();
   ReplaceableDisplay& display = *owned;
-  runtime::System system(Headless::Modules(), std::move(owned));
+  runtime::Context context(Headless::Modules(), std::move(owned));
   std::uint8_t variable1 = 0;
   std::uint8_t variable2 = 0;
   std::int64_t opens = 0;
@@ -75,6 +78,7 @@ void BM_OpenProgramWindow(benchmark::State& state) {
   for (auto _ : state) {
     runtime::WindowHandle window = runtime::DeclareWindow(kKey, kLabel, {&variable1, &variable2, nullptr});
     runtime::OpenWindow(window);
+    context.TopOpenWindow()->Paint();  // what the loop does before it first waits
     runtime::CloseWindow(window);
     runtime::ReleaseWindow(window);
     if (++opens % kOpensPerDisplay == 0) {
@@ -92,9 +96,9 @@ BENCHMARK(BM_OpenProgramWindow)->Unit(benchmark::kMicrosecond);
 
 // One toggle of the switch, through the event path the program uses: the
 // click queued on the display, Accept and the manager's TakeEvent until the
-// hidden check box's accepted event arrives; by then the Accept before it has
-// repainted the switch (the keyed get, the picture loaded from its resource,
-// the paint, the present). Counters: whether every present of a toggle lay
+// hidden check box's accepted event arrives, then the paint that the loop
+// does before it next waits (the keyed get, the picture loaded from its
+// resource, the paint, the present). Counters: whether every present of a toggle lay
 // within the switch's rectangle, and the pixels presented per toggle.
 void BM_ToggleSwitch(benchmark::State& state) {
   Headless headless;
@@ -116,9 +120,9 @@ void BM_ToggleSwitch(benchmark::State& state) {
     return;
   }
   const runtime::Rect switch_area = image->Bounds();
-  const runtime::Point centre{region->Bounds().x + region->Bounds().width / 2,
-                              region->Bounds().y + region->Bounds().height / 2};
-  const runtime::SurfaceId surface = runtime::System::Get().TopWindow()->open->Surface();
+  const runtime::Point centre = region->Bounds().Centre();
+  runtime::Window& program_window = *headless.context.TopOpenWindow();
+  const runtime::SurfaceId surface = program_window.Surface();
   const auto& presented = headless.display->Surface(surface)->presented;
   auto toggle = [&] {
     headless.display->Click(surface, centre);
@@ -126,6 +130,7 @@ void BM_ToggleSwitch(benchmark::State& state) {
       manager.TakeEvent();
       if (runtime::AcceptedControl() == kSwitchedBox) break;
     }
+    program_window.Paint();
   };
   toggle();  // once before timing, so that the window's opening events are behind
   const std::size_t presented_before = presented.size();

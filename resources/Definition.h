@@ -83,6 +83,8 @@ inline constexpr std::uint8_t kLayoutLeftToRight = 1;
 inline constexpr std::uint8_t kLayoutRightToLeft = 2;
 
 inline constexpr std::uint8_t kCharsetDefault = 1;  // also "not given"
+// The bits of the wallpaper mode byte that carry the mode; the rest are not read.
+inline constexpr std::uint8_t kWallpaperModeMask = 0x03;
 inline constexpr std::uint32_t kColourNotGiven = 0xFFFFFFFF;
 inline constexpr std::uint32_t kStyleNotGiven = 0xFFFFFFFF;  // 0 also means not given
 inline constexpr std::uint32_t kStyleWeightMask = 0x7FF;
@@ -92,7 +94,9 @@ inline constexpr std::uint32_t kStyleUnderline = 0x2000;
 inline constexpr std::uint32_t kStyleStrikeOut = 0x4000;
 inline constexpr std::size_t kMaxFaceNameUsed = 31;  // characters of a face name the runtime uses
 
+// Use descriptor types: the kinds of variable that a control can be bound to.
 inline constexpr std::uint8_t kUseTypeUnsigned8 = 1;
+inline constexpr std::uint8_t kUseTypeUnsupported = 24;  // refused: no control can show it
 
 // x, y, width, height in the window's units; kNotGiven where absent.
 struct Position {
@@ -197,7 +201,7 @@ struct Window {
   bool has_tool_bar = false;
   bool has_status_bar = false;
   std::string cursor;
-  std::uint8_t wallpaper_mode = 0;
+  std::uint8_t wallpaper_mode = 0;  // how the wallpaper is laid out: the stored byte's low two bits
   std::string wallpaper;
   std::uint8_t dock = 0;
   std::uint8_t docked = 0;

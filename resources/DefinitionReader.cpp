@@ -84,7 +84,7 @@ class Reader {
     w.has_tool_bar = OpaqueRecord(r.I32(W::kToolBar), "tool bar record");
     w.cursor = area_.Text(r.I32(W::kCursor), "window cursor name");
     w.has_status_bar = OpaqueRecord(r.I32(W::kStatusBar), "status bar record");
-    w.wallpaper_mode = r.U8(W::kWallpaperMode);
+    w.wallpaper_mode = r.U8(W::kWallpaperMode) & kWallpaperModeMask;
     w.wallpaper = area_.Text(r.I32(W::kWallpaper), "wallpaper name");
     w.dock = r.U8(W::kDock);
     w.docked = r.U8(W::kDocked);

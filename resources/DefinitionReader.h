@@ -1,8 +1,9 @@
 // Reading a window definition resource into its records.
 //
-// Unlike the format's original reader, which trusted its data, this one checks
-// every record offset, every text's terminator, every record's length and
-// every chain against the data area, and notices chains that loop. Whatever
+// The reader trusts nothing in the bytes: it checks every record offset, every
+// text's terminator, every record's length and every chain against the data
+// area, and notices chains that loop, so that a damaged or hostile resource
+// is refused with a FormatError that says what is wrong and where. Whatever
 // the bytes, it reads nothing outside them.
 #pragma once
 

@@ -8,18 +8,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "app/Quindle.h"
-#include "resources/ProgramResources.h"
-#include "runtime/display/headless/HeadlessDisplay.h"
-#include "runtime/system/Program.h"
-#include "runtime/system/System.h"
+#include "app/ProgramResources.h"
+#include "tests/support/HeadlessRuntime.h"
 
 namespace {
-
-using runtime::HeadlessDisplay;
 
 struct Options {
   bool switch_on = false;
@@ -39,20 +34,9 @@ bool ParseArguments(int argc, char** argv, Options& options) {
   return !options.output.empty();
 }
 
-runtime::SurfaceId LiveSurface(const HeadlessDisplay& display, runtime::SurfaceKind kind) {
-  for (runtime::SurfaceId id : display.LiveSurfaces()) {
-    if (display.Surface(id)->options.kind == kind) return id;
-  }
-  return 0;
-}
-
-runtime::Point Centre(runtime::Rect rect) { return {rect.x + rect.width / 2, rect.y + rect.height / 2}; }
-
 // The switch is the region the program laid over a check box.
-const runtime::Control* SwitchRegion() {
-  runtime::DeclaredWindow* top = runtime::System::Get().TopWindow();
-  if (top == nullptr || !top->open) return nullptr;
-  for (const auto& control : top->open->Controls()) {
+const runtime::Control* SwitchRegion(testing_support::HeadlessRuntime& runtime) {
+  for (const auto& control : runtime.ProgramWindow().Controls()) {
     if (control->Kind() == runtime::ControlKind::Region) return control.get();
   }
   return nullptr;
@@ -72,8 +56,6 @@ bool WritePng(const std::string& path, const runtime::Bitmap& frame) {
   return written;
 }
 
-enum class Step { Start, MessageShown, Write, Done };
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,52 +65,35 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  auto display = std::make_unique<HeadlessDisplay>();
-  HeadlessDisplay& screen = *display;  // the runtime owns it from here on, and outlives every call below
-  Step step = Step::Start;
+  testing_support::HeadlessRuntime runtime(ProgramResources());
   std::string failure;
   bool written = false;
-
-  // Each time the program waits for input, the next step.
-  screen.SetIdleHandler([&] {
-    const runtime::SurfaceId window = LiveSurface(screen, runtime::SurfaceKind::Dialog);
-    if (window == 0) return;  // nothing to do without the window: the program is told the display has gone
-    switch (step) {
-      case Step::Start:
-        if (!options.switch_on) {
-          step = Step::Write;
-          break;
-        }
-        if (const runtime::Control* region = SwitchRegion()) {
-          screen.Click(window, Centre(region->Bounds()));
-          step = Step::MessageShown;
-          return;
-        }
+  auto write_and_close = [&] {
+    written = WritePng(options.output, runtime.ProgramFrame());
+    runtime.PressKey(runtime::Key::Escape);
+  };
+  if (options.switch_on) {
+    runtime.Then([&] {
+      if (const runtime::Control* region = SwitchRegion(runtime)) {
+        runtime.ClickAt(region->Bounds().Centre());
+      } else {
         failure = "the window has no switch";
-        step = Step::Done;
-        return;
-      case Step::MessageShown:
-        if (runtime::SurfaceId box = LiveSurface(screen, runtime::SurfaceKind::MessageBox)) {
-          screen.PressKey(box, runtime::Key::Enter);
-          step = Step::Write;
-          return;
-        }
+      }
+    });
+    runtime.Then([&] {
+      if (runtime.MessageSurface() == 0) {
         failure = "a click on the switch showed no message box";
-        step = Step::Done;
         return;
-      case Step::Write:
-        break;
-      case Step::Done:
-        return;  // the program should have ended; queueing nothing lets it end if it has not
-    }
-    written = WritePng(options.output, screen.Surface(window)->frame);
-    step = Step::Done;
-    screen.PressKey(window, runtime::Key::Escape);
-  });
+      }
+      runtime.PressKeyOnMessage(runtime::Key::Enter);
+    });
+  }
+  runtime.Then(write_and_close);
+  runtime.Run(Quindle);
 
-  runtime::ModuleDescription module{"quindle", ProgramResources()};
-  const int status = runtime::RunProgram(module, std::move(display), Quindle);
+  for (const runtime::RuntimeError& error : runtime.Errors()) {
+    std::fprintf(stderr, "screenshot: run-time error %d: %s\n", static_cast<int>(error.number), error.text.c_str());
+  }
   if (!failure.empty()) std::fprintf(stderr, "screenshot: %s\n", failure.c_str());
-  if (status != 0) return status;
-  return written ? 0 : 1;
+  return written && failure.empty() && runtime.Errors().empty() ? 0 : 1;
 }

@@ -10,6 +10,14 @@ namespace runtime {
 
 ClearPlan::ClearPlan(const TypeDescriptor& descriptor) {
   for (std::size_t index = 0; index < descriptor.fields.size();) index = Build(descriptor.fields, index, roots_);
+  // A header with dimensions describes that many records side by side, each
+  // laid out by the fields: every one of them is cleared.
+  std::int64_t elements = 1;
+  for (std::int32_t dimension : descriptor.dimensions) elements *= dimension;
+  if (elements > 1 && descriptor.size > 0 && !roots_.empty()) {
+    Node header{0, 0, descriptor.size, elements, std::move(roots_)};
+    roots_ = {std::move(header)};
+  }
 }
 
 // Adds the node of field `index` to `out` unless it clears nothing, and
@@ -53,13 +61,11 @@ void ClearPlan::Clear(void* block, int mode) const {
   ClearNodes(static_cast<std::uint8_t*>(block), roots_, 0);
 }
 
-void ClearByDescriptor(void* block, std::span<const std::uint8_t> descriptor, int mode) {
+std::expected<void, RuntimeError> ClearDescribed(void* block, std::span<const std::uint8_t> descriptor, int mode) {
   auto read = ReadTypeDescriptor(descriptor);
-  if (!read) {
-    ReportError(ErrorNumber::InvalidTypeDescriptor, {}, read.error().Message());
-    return;
-  }
+  if (!read) return std::unexpected(MakeError(ErrorNumber::InvalidTypeDescriptor, {}, read.error().Message()));
   ClearPlan(*read).Clear(block, mode);
+  return {};
 }
 
 }  // namespace runtime

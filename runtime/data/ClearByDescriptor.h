@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <span>
 #include <vector>
 
 #include "runtime/data/TypeDescriptor.h"
+#include "runtime/error/ErrorReport.h"
 
 namespace runtime {
 
@@ -17,9 +19,10 @@ namespace runtime {
 inline constexpr int kClearToZero = 0;
 
 // Clears `block`, which must hold at least the descriptor's record size. A
-// refused descriptor is a run-time error (InvalidTypeDescriptor) and the
-// block is left as it was.
-void ClearByDescriptor(void* block, std::span<const std::uint8_t> descriptor, int mode = kClearToZero);
+// refused descriptor is an error (InvalidTypeDescriptor) and the block is
+// left as it was.
+std::expected<void, RuntimeError> ClearDescribed(void* block, std::span<const std::uint8_t> descriptor,
+                                                 int mode = kClearToZero);
 
 // The fields of a descriptor that clearing touches, worked out once, for a
 // queue that clears its buffer again and again. Fields of no bytes and groups

@@ -10,9 +10,6 @@
 
 namespace runtime {
 
-// Bytes after the first one that a compact integer may carry.
-inline constexpr std::size_t kMaxCompactIntegerExtraBytes = 3;
-
 struct CompactInteger {
   std::int32_t value = 0;
   std::size_t length = 0;  // bytes it took, 1 to 4

@@ -11,11 +11,6 @@ std::size_t SortIndex(HandleSort sort) { return static_cast<std::size_t>(sort); 
 
 }  // namespace
 
-HandleTable& HandleTable::Instance() {
-  static HandleTable table;
-  return table;
-}
-
 Handle HandleTable::Issue(std::unique_ptr<HandleObject> object) {
   std::uint32_t index = 0;
   if (free_.size() > kFreeSlotsBeforeReuse || (!free_.empty() && slots_.size() == kMaxHandles)) {

@@ -37,9 +37,6 @@ class HandleObject {
 
 class HandleTable {
  public:
-  // The process's table; the runtime runs on one thread.
-  static HandleTable& Instance();
-
   // Takes ownership and returns the new handle, or kNullHandle when the table
   // is full (the object is then destroyed).
   Handle Issue(std::unique_ptr<HandleObject> object);

@@ -3,7 +3,8 @@
 // A display makes top-level surfaces, shows a window's framebuffer on them
 // and turns the platform's input into the neutral InputEvents below, which
 // flow one way, from the display into the runtime; the display never calls
-// back into the runtime. Two displays implement it: the X11 display for the
+// back into the runtime. The event loop waits on the display's connection
+// (ConnectionFd) beside its other sources and then drains NextInput. Two displays implement it: the X11 display for the
 // real screen (runtime/display/x11) and the headless display for tests and
 // tools (runtime/display/headless).
 #pragma once
@@ -53,8 +54,6 @@ struct InputEvent {
   std::string text;   // key events: the typed text, if any
 };
 
-enum class Wait { Block, Poll };
-
 class Display {
  public:
   virtual ~Display() = default;
@@ -66,10 +65,18 @@ class Display {
   // Shows `area` of `frame` (the surface's whole client area) on the surface.
   virtual void Present(SurfaceId surface, const Bitmap& frame, Rect area) = 0;
 
-  // The next input. With Wait::Block an empty result means the display has
-  // gone (the connection was lost, or a headless display ran out of input)
-  // and will deliver nothing more; with Wait::Poll it means nothing is waiting.
-  virtual std::optional<InputEvent> NextInput(Wait wait) = 0;
+  // The connection that the event loop polls: readable when input may have
+  // arrived. -1 for a display without one (the headless display), which
+  // supplies its input from Idle instead.
+  virtual int ConnectionFd() const = 0;
+  // The next input already received, without waiting; nothing when none is.
+  virtual std::optional<InputEvent> NextInput() = 0;
+  // The loop has nothing to do and is about to wait. A display without a
+  // connection may queue input here; true when it did.
+  virtual bool Idle() { return false; }
+  // Why the display has gone (the connection was lost); nothing while it is
+  // there. A display that has gone delivers no more input.
+  virtual std::optional<std::string> Lost() const = 0;
 
   virtual Size ScreenSize() const = 0;
   virtual int Dpi() const = 0;

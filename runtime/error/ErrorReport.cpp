@@ -6,19 +6,6 @@
 #include <utility>
 
 namespace runtime {
-namespace {
-
-ErrorHook& Hook() {
-  static ErrorHook hook;
-  return hook;
-}
-
-ErrorPresenter& Presenter() {
-  static ErrorPresenter presenter;
-  return presenter;
-}
-
-}  // namespace
 
 std::string_view ErrorMessage(ErrorNumber number) {
   switch (number) {
@@ -46,27 +33,31 @@ std::string ErrorText(ErrorNumber number, std::string_view module) {
   return text;
 }
 
-void ReportError(ErrorNumber number, std::string_view module, std::string_view detail) {
-  RuntimeError error{number, ErrorText(number, module), std::string(detail)};
-  if (Hook()) {
-    Hook()(error);
+RuntimeError MakeError(ErrorNumber number, std::string_view module, std::string detail) {
+  return RuntimeError{number, ErrorText(number, module), std::move(detail), std::string(module)};
+}
+
+void ErrorReport::Report(const RuntimeError& error) {
+  if (hook_) {
+    hook_(error);
     return;
   }
-  std::fprintf(stderr, "Run-time error %d: %s\n", static_cast<int>(number), error.text.c_str());
+  std::fprintf(stderr, "Run-time error %d: %s\n", static_cast<int>(error.number), error.text.c_str());
   if (!error.detail.empty()) std::fprintf(stderr, "  %s\n", error.detail.c_str());
   std::fflush(stderr);
-  if (Presenter()) {
+  if (presenter_) {
     // The presenter runs a modal box; a failure inside it must not recurse.
-    ErrorPresenter presenter = std::exchange(Presenter(), nullptr);
+    ErrorPresenter presenter = std::exchange(presenter_, nullptr);
     presenter(error.text);
   }
   std::exit(kErrorExitStatus);
 }
 
-ScopedErrorHook::ScopedErrorHook(ErrorHook hook) : previous_(std::exchange(Hook(), std::move(hook))) {}
+ErrorHook ErrorReport::ExchangeHook(ErrorHook hook) { return std::exchange(hook_, std::move(hook)); }
 
-ScopedErrorHook::~ScopedErrorHook() { Hook() = std::move(previous_); }
+ScopedErrorHook::ScopedErrorHook(ErrorReport& report, ErrorHook hook)
+    : report_(report), previous_(report.ExchangeHook(std::move(hook))) {}
 
-void SetErrorPresenter(ErrorPresenter presenter) { Presenter() = std::move(presenter); }
+ScopedErrorHook::~ScopedErrorHook() { report_.ExchangeHook(std::move(previous_)); }
 
 }  // namespace runtime

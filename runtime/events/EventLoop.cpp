@@ -1,55 +1,99 @@
-// The event loop: delivering queued events and waiting for input.
+// The event loop: timers, the prepare hook and poll over the file descriptors.
 #include "runtime/events/EventLoop.h"
 
-#include "runtime/events/EventNumber.h"
-#include "runtime/system/System.h"
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 
 namespace runtime {
 
-bool Accept() {
-  System& system = System::Get();
-  DeclaredWindow* top = system.TopWindow();
-  QueuedEvent& current = system.Current();
-  if (!top) {
-    current = {};
-    return false;
-  }
-  if (current.event == Event::CloseWindow && current.window == top->handle) {
-    // The loop body did not refuse the close request: the window goes.
-    system.Close(top->handle);
-    return false;
-  }
-  current = {};
-  for (;;) {
-    top->open->ShowVariables();
-    system.PaintAll();
-    if (auto event = system.Events().Take()) {
-      current = *event;
-      return true;
-    }
-    std::optional<InputEvent> input = system.GetDisplay().NextInput(Wait::Block);
-    if (!input) {
-      system.Events().Post({Event::CloseWindow, 0, top->handle});
-      continue;
-    }
-    if (Window* target = system.WindowOn(input->surface)) target->HandleInput(*input);
-  }
+EventLoop::EventLoop()
+    : EventLoop([] { return LoopClock::now(); },
+                [](std::span<pollfd> fds, int timeout_ms) { return ::poll(fds.data(), fds.size(), timeout_ms); }) {}
+
+EventLoop::EventLoop(Clock clock, Poller poller) : clock_(std::move(clock)), poller_(std::move(poller)) {}
+
+EventLoop::SourceId EventLoop::AddFd(int fd, Callback on_readable) {
+  sources_.push_back(Source{next_id_, fd, {}, {}, std::move(on_readable)});
+  return next_id_++;
 }
 
-int CurrentEvent() { return System::Get().Current().event; }
-
-int EventControl() { return System::Get().Current().control; }
-
-int AcceptedControl() {
-  const QueuedEvent& current = System::Get().Current();
-  return current.event == Event::Accepted ? current.control : 0;
+EventLoop::SourceId EventLoop::AddTimer(std::chrono::milliseconds interval, Callback on_fire) {
+  interval = std::max(interval, std::chrono::milliseconds{1});
+  sources_.push_back(Source{next_id_, -1, interval, clock_() + interval, std::move(on_fire)});
+  return next_id_++;
 }
 
-void PostEvent(int event, int control, int /*thread*/, int placement) {
-  System& system = System::Get();
-  DeclaredWindow* top = system.TopWindow();
-  if (!top) return;
-  system.Events().Post({event, control, top->handle}, placement == 0 ? Placement::Behind : Placement::Ahead);
+void EventLoop::Remove(SourceId source) {
+  // Callbacks run from copies, so erasing here never destroys a running one.
+  std::erase_if(sources_, [source](const Source& s) { return s.id == source; });
+}
+
+EventLoop::Source* EventLoop::Find(SourceId id) {
+  auto found = std::ranges::find(sources_, id, &Source::id);
+  return found == sources_.end() ? nullptr : &*found;
+}
+
+bool EventLoop::RunUntil(const std::function<bool()>& done) {
+  while (!done()) {
+    if (stopped_ || !Turn()) return false;
+  }
+  return true;
+}
+
+bool EventLoop::RunDueTimers() {
+  const LoopClock::time_point now = clock_();
+  std::vector<SourceId> due;
+  for (const Source& source : sources_) {
+    if (source.fd < 0 && source.due <= now) due.push_back(source.id);
+  }
+  for (SourceId id : due) {
+    Source* source = Find(id);
+    if (!source) continue;  // an earlier callback removed it
+    source->due += source->interval;
+    if (source->due <= now) source->due = now + source->interval;
+    Callback callback = source->callback;
+    callback();
+  }
+  return !due.empty();
+}
+
+bool EventLoop::Turn() {
+  if (RunDueTimers()) return true;
+  if (prepare_) {
+    Prepare prepare = prepare_;
+    if (prepare()) return true;
+  }
+  if (stopped_) return false;
+
+  std::vector<pollfd> fds;
+  std::vector<SourceId> ids;
+  int timeout_ms = -1;
+  const LoopClock::time_point now = clock_();
+  for (const Source& source : sources_) {
+    if (source.fd >= 0) {
+      fds.push_back(pollfd{source.fd, POLLIN, 0});
+      ids.push_back(source.id);
+    } else {
+      // Rounded up, so that the timer is due when poll returns.
+      const auto wait =
+          std::chrono::ceil<std::chrono::milliseconds>(std::max(source.due - now, LoopClock::duration{}));
+      const int ms = static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), INT_MAX));
+      timeout_ms = timeout_ms < 0 ? ms : std::min(timeout_ms, ms);
+    }
+  }
+  if (fds.empty() && timeout_ms < 0) return false;  // nothing could ever wake the loop
+
+  const int ready = poller_(fds, timeout_ms);
+  if (ready < 0) return errno == EINTR;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i].revents == 0) continue;
+    if (Source* source = Find(ids[i])) {
+      Callback callback = source->callback;
+      callback();
+    }
+  }
+  return true;
 }
 
 }  // namespace runtime

@@ -1,37 +1,80 @@
-// The event loop of the thread's windows, and the events it delivers.
+// The one event loop of the thread: it waits with poll on every source.
 //
-// Design. Every window of the thread posts into one EventQueue: controls
-// post "EVENT:Accepted" and mouse events as they turn the display's input
-// into events, the program posts with PostEvent, behind or ahead of the
-// waiting events. The program's loop is
+// Design. A source is a file descriptor with a callback that runs when it is
+// readable (the display's connection, the accessibility bus), or a timer on
+// the monotonic clock with a callback that runs at each interval. Before it
+// waits, the loop runs its prepare hook: the runtime drains the display's
+// buffered input and paints what is dirty there, so that a window is painted
+// when the loop is about to wait and the first frame on the screen is the
+// finished window. A turn that found work does not wait.
 //
-//     while (Accept()) { ... CurrentEvent(), EventControl(), AcceptedControl() ... }
-//
-// and each Accept makes the next queued event current and returns true. When
-// the queue is empty it repaints what is dirty and blocks on the display,
-// routing the input that arrives to the window that owns its surface, until
-// a control posts an event. A close request (the Close button's standard
-// action, Escape, the platform's close message) is delivered as
-// "EVENT:CloseWindow" like any other event; the Accept after it closes the
-// window and returns false, which ends the loop. A display that has gone is a
-// close request too, so a loop can never wait for ever on a dead display.
-//
-// A message box (runtime/window/MessageBox.h) is a nested modal loop over the
-// same display: it routes only its own surface's input, repaints the program
-// window when asked to, and leaves the event queue alone, so that events
-// posted meanwhile are delivered, in their order, once it is gone.
+// RunUntil runs turns until its condition holds. It nests: the program's
+// Accept runs the loop until an event is queued, and a message box runs it,
+// inside the program's loop body, until OK is pressed; each level has its
+// own condition, so an event posted for the program window while a box is
+// open does not end the box's level. RunUntil returns false when the loop can
+// never be woken again: Stop was called (the display has gone) or no source
+// is left to wait on. Both levels then give up the same way.
 #pragma once
+
+#include <chrono>
+#include <functional>
+#include <poll.h>
+#include <span>
+#include <vector>
 
 namespace runtime {
 
-bool Accept();
-int CurrentEvent();
-int EventControl();
-// The current event's control when the event is "EVENT:Accepted", else 0.
-int AcceptedControl();
-// Posts an event for a control of the current window. Thread 0 is the
-// current (the only) thread; placement 0 puts it behind the waiting events,
-// any other value ahead of them.
-void PostEvent(int event, int control, int thread = 0, int placement = 0);
+using LoopClock = std::chrono::steady_clock;
+
+class EventLoop {
+ public:
+  using SourceId = int;  // 0 names no source
+  using Callback = std::function<void()>;
+  // Returns whether it did work (so the loop looks again instead of waiting).
+  using Prepare = std::function<bool()>;
+  // Waits like poll(2); a test gives a fake that moves a fake clock on.
+  using Poller = std::function<int(std::span<pollfd> fds, int timeout_ms)>;
+  using Clock = std::function<LoopClock::time_point()>;
+
+  EventLoop();
+  EventLoop(Clock clock, Poller poller);
+
+  SourceId AddFd(int fd, Callback on_readable);
+  // Runs `on_fire` every `interval` (at least 1 ms) from now on. A timer that
+  // falls behind fires once and keeps its rhythm from then; it never fires
+  // twice in one turn.
+  SourceId AddTimer(std::chrono::milliseconds interval, Callback on_fire);
+  // Safe from inside a callback, the removed source's own included.
+  void Remove(SourceId source);
+  void SetPrepare(Prepare prepare) { prepare_ = std::move(prepare); }
+
+  bool RunUntil(const std::function<bool()>& done);
+  // Every running and later RunUntil returns false.
+  void Stop() { stopped_ = true; }
+  bool Stopped() const { return stopped_; }
+
+ private:
+  struct Source {
+    SourceId id = 0;
+    int fd = -1;                        // -1 for a timer
+    std::chrono::milliseconds interval{};
+    LoopClock::time_point due;
+    Callback callback;
+  };
+  // One turn: runs due timers, the prepare hook and, when they found
+  // nothing, waits for the earliest of the sources. False when nothing can
+  // wake the loop.
+  bool Turn();
+  bool RunDueTimers();
+  Source* Find(SourceId id);
+
+  Clock clock_;
+  Poller poller_;
+  Prepare prepare_;
+  std::vector<Source> sources_;
+  SourceId next_id_ = 1;
+  bool stopped_ = false;
+};
 
 }  // namespace runtime

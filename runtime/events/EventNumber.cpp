@@ -13,6 +13,7 @@ std::string Name(int event) {
     case MouseMove: return "EVENT:MouseMove";
     case CloseWindow: return "EVENT:CloseWindow";
     case OpenWindow: return "EVENT:OpenWindow";
+    case Timer: return "EVENT:Timer";
   }
   return "EVENT:" + std::to_string(event);
 }

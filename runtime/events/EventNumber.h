@@ -13,6 +13,7 @@ inline constexpr int MouseUp = 10;      // the button was released over such a c
 inline constexpr int MouseMove = 11;    // the mouse moved over such a control
 inline constexpr int CloseWindow = 0x201;  // a close request
 inline constexpr int OpenWindow = 0x202;   // the window has opened
+inline constexpr int Timer = 0x203;        // the window's timer ran out (its record's timer field)
 
 // "EVENT:Accepted" and so on, or "EVENT:<number>" for a number the runtime does not raise.
 std::string Name(int event);

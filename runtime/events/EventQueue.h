@@ -1,6 +1,7 @@
 // The queue of events waiting for the event loop of the thread's windows.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -33,8 +34,10 @@ class EventQueue {
   }
   // Drops the events of a window that has closed.
   void DropFor(std::uint32_t window) { std::erase_if(events_, [&](const QueuedEvent& e) { return e.window == window; }); }
-  bool IsEmpty() const { return events_.empty(); }
-  std::size_t Size() const { return events_.size(); }
+  // Whether an event of this number waits for the window.
+  bool Holds(int event, std::uint32_t window) const {
+    return std::ranges::any_of(events_, [&](const QueuedEvent& e) { return e.event == event && e.window == window; });
+  }
 
  private:
   std::deque<QueuedEvent> events_;

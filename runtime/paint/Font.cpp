@@ -3,8 +3,6 @@
 
 #include <cassert>
 #include <cmath>
-#include <map>
-#include <tuple>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -34,26 +32,14 @@ int ScaleNearest(long value, int pixels, int units) {
 }
 int CeilSubpixels(long value) { return static_cast<int>((value + kSubpixels - 1) / kSubpixels); }
 
-using FontKey = std::tuple<std::string, int, int, bool, bool, bool, int>;
-
-FontKey KeyOf(const FontRequest& request, int dpi) {
-  return {request.face, request.points, request.weight, request.italic, request.underline, request.strikeout, dpi};
-}
-
-// The fonts opened so far. Made after the font library, so destroyed before
-// it at exit.
-std::map<FontKey, std::shared_ptr<const Font>>& OpenFonts() {
-  static std::map<FontKey, std::shared_ptr<const Font>> fonts;
-  return fonts;
-}
-
 }  // namespace
 
 int PointsToPixels(int points, int dpi) {
   return (points * dpi + kPointsPerInch / 2) / kPointsPerInch;
 }
 
-std::expected<std::shared_ptr<const Font>, std::string> Font::Open(const FontRequest& request, int dpi) {
+std::expected<std::shared_ptr<const Font>, std::string> Font::Open(const std::shared_ptr<FontLibrary>& library,
+                                                                  const FontRequest& request, int dpi) {
   if (request.points <= 0 || request.points > kMaxPoints) {
     return std::unexpected("font size out of range: " + std::to_string(request.points) + " points");
   }
@@ -61,16 +47,10 @@ std::expected<std::shared_ptr<const Font>, std::string> Font::Open(const FontReq
   if (request.weight < kMinWeight || request.weight > kMaxWeight) {
     return std::unexpected("font weight out of range: " + std::to_string(request.weight));
   }
-  auto library = FontLibrary::Instance();
-  if (!library) return std::unexpected(library.error());
-  auto& fonts = OpenFonts();
-  FontKey key = KeyOf(request, dpi);
-  if (auto found = fonts.find(key); found != fonts.end()) return found->second;
-
-  auto match = (*library)->Match(request.face, request.weight, request.italic);
+  auto match = library->Match(request.face, request.weight, request.italic);
   if (!match) return std::unexpected(match.error());
   FT_Face face = nullptr;
-  if (FT_New_Face((*library)->FreeType(), match->file.c_str(), match->index, &face) != 0) {
+  if (FT_New_Face(library->FreeType(), match->file.c_str(), match->index, &face) != 0) {
     return std::unexpected("cannot open the font file " + match->file);
   }
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(PointsToPixels(request.points, dpi))) != 0) {
@@ -79,10 +59,8 @@ std::expected<std::shared_ptr<const Font>, std::string> Font::Open(const FontReq
                            std::to_string(request.points) + " points");
   }
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-  std::shared_ptr<const Font> font(new Font(*library, face, request, dpi, match->family,
-                                            {match->embolden, match->oblique}));
-  fonts.emplace(std::move(key), font);
-  return font;
+  return std::shared_ptr<const Font>(
+      new Font(library, face, request, dpi, match->family, {match->embolden, match->oblique}));
 }
 
 Font::Font(std::shared_ptr<FontLibrary> library, FT_FaceRec_* face, FontRequest request, int dpi,

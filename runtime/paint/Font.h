@@ -26,6 +26,11 @@ struct FontRequest {
   friend bool operator==(const FontRequest&, const FontRequest&) = default;
 };
 
+// The font that a request leaves unsaid: a window's font record fills in
+// what it gives, and the message box uses it as it is.
+inline constexpr std::string_view kDefaultFontFace = "Segoe UI";
+inline constexpr int kDefaultFontPoints = 9;
+
 // round(points * dpi / 72): the em size in pixels.
 int PointsToPixels(int points, int dpi);
 
@@ -46,11 +51,12 @@ struct Stroke {
 };
 
 // Texts are Windows-1252; each byte is one character. Glyphs are rendered
-// once, when first measured or drawn, and kept for the font's life. Fonts
-// with equal FontRequests and DPI are shared.
+// once, when first measured or drawn, and kept for the font's life. Fonts are
+// opened through the runtime's Fonts (paint/Fonts.h), which shares them.
 class Font {
  public:
-  static std::expected<std::shared_ptr<const Font>, std::string> Open(const FontRequest& request, int dpi);
+  static std::expected<std::shared_ptr<const Font>, std::string> Open(const std::shared_ptr<FontLibrary>& library,
+                                                                      const FontRequest& request, int dpi);
 
   ~Font();
   Font(const Font&) = delete;

@@ -1,25 +1,19 @@
-// The process's FreeType and fontconfig state, its face matches and its open fonts.
+// FreeType and fontconfig, started for one runtime, and their face matches.
 #include "runtime/paint/FontLibrary.h"
 
 #include <fontconfig/fontconfig.h>
 
 namespace runtime {
 
-std::expected<std::shared_ptr<FontLibrary>, std::string> FontLibrary::Instance() {
-  // The first caller starts both libraries; the static releases them at exit,
-  // or later if a font outlives it (each font holds the library).
-  static std::expected<std::shared_ptr<FontLibrary>, std::string> instance =
-      []() -> std::expected<std::shared_ptr<FontLibrary>, std::string> {
-    FT_Library freetype = nullptr;
-    if (FT_Init_FreeType(&freetype) != 0) return std::unexpected("cannot start FreeType");
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) {
-      FT_Done_FreeType(freetype);
-      return std::unexpected("cannot load the fontconfig configuration");
-    }
-    return std::shared_ptr<FontLibrary>(new FontLibrary(freetype, config));
-  }();
-  return instance;
+std::expected<std::shared_ptr<FontLibrary>, std::string> FontLibrary::Start() {
+  FT_Library freetype = nullptr;
+  if (FT_Init_FreeType(&freetype) != 0) return std::unexpected("cannot start FreeType");
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) {
+    FT_Done_FreeType(freetype);
+    return std::unexpected("cannot load the fontconfig configuration");
+  }
+  return std::shared_ptr<FontLibrary>(new FontLibrary(freetype, config));
 }
 
 FontLibrary::~FontLibrary() {

@@ -1,4 +1,4 @@
-// The process's FreeType and fontconfig state, its face matches and its open fonts.
+// FreeType and fontconfig, started for one runtime, and their face matches.
 #pragma once
 
 #include <expected>
@@ -24,11 +24,12 @@ struct FaceMatch {
   bool oblique = false;   // the file has no italic
 };
 
-// Started on first use, once per process; shut down at exit after the last
-// font is gone, so that nothing of FreeType or fontconfig stays allocated.
+// Started by the runtime's fonts on their first use; shut down when the last
+// font that holds it is gone, so that nothing of FreeType or fontconfig stays
+// allocated.
 class FontLibrary {
  public:
-  static std::expected<std::shared_ptr<FontLibrary>, std::string> Instance();
+  static std::expected<std::shared_ptr<FontLibrary>, std::string> Start();
 
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;

@@ -47,6 +47,11 @@ struct Rect {
     return {left, top, right - left, bottom - top};
   }
   constexpr Rect Translated(int dx, int dy) const { return {x + dx, y + dy, width, height}; }
+  constexpr Point Centre() const { return {x + width / 2, y + height / 2}; }
+  // The top left corner of a rectangle of `size` centred in this one.
+  constexpr Point CentredCorner(Size size) const {
+    return {x + (width - size.width) / 2, y + (height - size.height) / 2};
+  }
   friend constexpr bool operator==(Rect, Rect) = default;
 };
 

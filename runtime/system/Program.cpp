@@ -3,25 +3,30 @@
 
 #include <cstdio>
 
-#include "runtime/error/ErrorReport.h"
-#include "runtime/system/System.h"
-#include "runtime/window/MessageBox.h"
+#include "runtime/system/Context.h"
 
 namespace runtime {
 
 int RunProgram(const ModuleDescription& module, std::expected<std::unique_ptr<Display>, std::string> display,
                void (*main_routine)()) {
+  const int name_length = static_cast<int>(module.name.size());
   if (!display) {
-    std::fprintf(stderr, "%.*s: cannot start: %s\n", static_cast<int>(module.name.size()), module.name.data(),
-                 display.error().c_str());
+    std::fprintf(stderr, "%.*s: cannot start: %s\n", name_length, module.name.data(), display.error().c_str());
     return kStartFailedExitStatus;
   }
   ModuleList modules;
   modules.Add(module);
-  System system(std::move(modules), std::move(*display));
-  SetErrorPresenter([](std::string_view text) { ShowMessage(text); });
+  Context context(std::move(modules), std::move(*display));
+  // A run-time error is shown in a message box too, when one can be shown;
+  // its text has gone to standard error already, so a box that cannot be
+  // made is not another error.
+  context.Errors().SetPresenter([&context](std::string_view text) { (void)context.ShowMessage(text, {}); });
   main_routine();
-  SetErrorPresenter(nullptr);
+  context.Errors().SetPresenter(nullptr);
+  if (auto lost = context.GetDisplay().Lost()) {
+    std::fprintf(stderr, "%.*s: %s\n", name_length, module.name.data(), lost->c_str());
+    return kErrorExitStatus;
+  }
   return 0;
 }
 

@@ -13,7 +13,10 @@ namespace runtime {
 // Initialises the runtime from the program module and the display, runs the
 // main routine on this thread and returns the process's exit status: 0 when
 // the routine returns. A display that could not be opened is reported on
-// standard error and gives kStartFailedExitStatus: nothing of the program runs.
+// standard error and gives kStartFailedExitStatus: nothing of the program
+// runs. A display whose connection was lost while the program ran ends its
+// window as a close request would; the loss is then reported on standard
+// error and gives kErrorExitStatus.
 inline constexpr int kStartFailedExitStatus = 2;
 int RunProgram(const ModuleDescription& module, std::expected<std::unique_ptr<Display>, std::string> display,
                void (*main_routine)());

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "runtime/system/System.h"
+#include "runtime/system/Context.h"
 
 namespace runtime {
 

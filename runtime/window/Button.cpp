@@ -16,7 +16,7 @@ constexpr int kFocusInset = 3;
 }  // namespace
 
 void Button::Click() {
-  if (standard_action_ == kStandardActionClose) {
+  if (standard_action_ == windef::kStandardActionClose) {
     Host().Post(Event::CloseWindow, 0);
   } else if (standard_action_ == 0) {
     Host().Post(Event::Accepted, Number());

@@ -5,8 +5,6 @@
 
 namespace runtime {
 
-inline constexpr int kStandardActionClose = 15;
-
 class Button final : public PressableControl {
  public:
   Button(ControlHost& host, int number, int standard_action)

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "runtime/paint/Color.h"
+#include "resources/Definition.h"
 #include "runtime/paint/Font.h"
 #include "runtime/paint/Geometry.h"
 #include "runtime/paint/Painter.h"
@@ -19,14 +20,8 @@
 
 namespace runtime {
 
-// Control kinds, the same numbers as in a window definition record.
-namespace ControlKind {
-inline constexpr int String = 2;
-inline constexpr int Image = 3;
-inline constexpr int Region = 4;
-inline constexpr int Button = 9;
-inline constexpr int CheckBox = 12;
-}  // namespace ControlKind
+// Control kinds are the record kinds of a window definition.
+namespace ControlKind = windef::Kind;
 
 enum class Visibility { Shown, Hidden };
 enum class Enablement { Enabled, Disabled };

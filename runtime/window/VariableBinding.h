@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "resources/Definition.h"
+
 namespace runtime {
 
-// Variable types of a use descriptor.
+// Variable types of a use descriptor, as the window definition format numbers them.
 namespace VariableType {
-inline constexpr int UnsignedByte = 1;
-inline constexpr int Unsupported = 24;  // refused: no control can show it
+inline constexpr int UnsignedByte = windef::kUseTypeUnsigned8;
+inline constexpr int Unsupported = windef::kUseTypeUnsupported;
 }  // namespace VariableType
 
 class VariableBinding {

@@ -2,6 +2,7 @@
 #include "runtime/window/Window.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "runtime/events/EventNumber.h"
@@ -42,7 +43,20 @@ Control* Window::Find(int number) const {
 int Window::UnusedNumber() const {
   int highest = 0;
   for (const auto& control : controls_) highest = std::max(highest, control->Number());
-  return highest + 1;
+  if (highest < std::numeric_limits<int>::max()) return highest + 1;
+  // The highest number is taken: the smallest positive one that is free. A
+  // window holds far fewer controls than there are numbers, so there is one.
+  std::vector<int> taken;
+  for (const auto& control : controls_) {
+    if (control->Number() > 0) taken.push_back(control->Number());
+  }
+  std::ranges::sort(taken);
+  int candidate = 1;
+  for (int number : taken) {
+    if (number > candidate) break;
+    if (number == candidate) ++candidate;
+  }
+  return candidate;
 }
 
 void Window::SetDefaultButton(Button* button) {

@@ -4,16 +4,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/error/ErrorReport.h"
 #include "runtime/window/Button.h"
 #include "runtime/window/CheckBox.h"
 #include "runtime/window/StringControl.h"
+#include "runtime/window/WindowRecordFinder.h"
 
 namespace runtime {
 namespace {
 
 constexpr std::string_view kMeasureLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-constexpr std::string_view kWindowModule = "WSLDIAL";
 constexpr std::string_view kUseModule = "CTLUSE";
 constexpr int kMinimumClientSide = 1;
 
@@ -63,13 +62,12 @@ class ControlFactory {
       : window_(window), context_(context), window_request_(window_request), window_color_(window_color),
         window_font_(std::move(window_font)), measure_(measure) {}
 
-  // False when the build must stop (an error was reported).
-  bool Build(const windef::Control& record);
+  std::expected<void, RuntimeError> Build(const windef::Control& record);
 
  private:
-  std::optional<ResolvedFont> FontFor(const windef::Control& record);
+  std::expected<ResolvedFont, RuntimeError> FontFor(const windef::Control& record);
   Rect Place(const windef::Control& record, const Font& font) const;
-  bool BindVariable(CheckBox& box, const windef::Control& record);
+  std::expected<void, RuntimeError> BindVariable(CheckBox& box, const windef::Control& record);
 
   Window& window_;
   const BuildContext& context_;
@@ -80,15 +78,12 @@ class ControlFactory {
   std::size_t next_variable_ = 0;
 };
 
-std::optional<ResolvedFont> ControlFactory::FontFor(const windef::Control& record) {
+std::expected<ResolvedFont, RuntimeError> ControlFactory::FontFor(const windef::Control& record) {
   if (!record.font) return ResolvedFont{window_font_, window_color_};
   Rgba color;
   FontRequest request = Inherit(window_request_, window_color_, record.font, color);
-  auto font = Font::Open(request, context_.display.Dpi());
-  if (!font) {
-    ReportError(ErrorNumber::SystemResourcesExceeded, {}, font.error());
-    return std::nullopt;
-  }
+  auto font = context_.fonts.Open(request, context_.display.Dpi());
+  if (!font) return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, font.error()));
   return ResolvedFont{*font, color};
 }
 
@@ -119,12 +114,12 @@ Rect ControlFactory::Place(const windef::Control& record, const Font& font) cons
   return {units.ToPixelsX(Given(p.x)), units.ToPixelsY(Given(p.y)), width, height};
 }
 
-bool ControlFactory::BindVariable(CheckBox& box, const windef::Control& record) {
-  if (!record.use) return true;
+std::expected<void, RuntimeError> ControlFactory::BindVariable(CheckBox& box, const windef::Control& record) {
+  if (!record.use) return {};
   const windef::UseDescriptor& use = *record.use;
   if (use.type == VariableType::Unsupported) {
-    ReportError(ErrorNumber::VariableListExhausted, kUseModule, "control " + std::to_string(record.number));
-    return false;
+    return std::unexpected(
+        MakeError(ErrorNumber::VariableListExhausted, kUseModule, "control " + std::to_string(record.number)));
   }
   auto take = [&]() -> void* {
     void* entry = next_variable_ < context_.variables.size() ? context_.variables[next_variable_] : nullptr;
@@ -145,15 +140,14 @@ bool ControlFactory::BindVariable(CheckBox& box, const windef::Control& record) 
     }
   }
   if (!address) {
-    ReportError(ErrorNumber::VariableListExhausted, kWindowModule,
-                "no variable left for control " + std::to_string(record.number));
-    return false;
+    return std::unexpected(MakeError(ErrorNumber::VariableListExhausted, kWindowErrorModule,
+                                     "no variable left for control " + std::to_string(record.number)));
   }
   box.Bind(VariableBinding(address, use.type, size), record.true_value, record.false_value);
-  return true;
+  return {};
 }
 
-bool ControlFactory::Build(const windef::Control& record) {
+std::expected<void, RuntimeError> ControlFactory::Build(const windef::Control& record) {
   std::unique_ptr<Control> control;
   CheckBox* check_box = nullptr;
   Button* button = nullptr;
@@ -172,20 +166,22 @@ bool ControlFactory::Build(const windef::Control& record) {
       break;
     }
     default:
-      return true;  // a kind the runtime does not build: passed over, binds nothing
+      return {};  // a kind the runtime does not build: passed over, binds nothing
   }
   auto font = FontFor(record);
-  if (!font) return false;
+  if (!font) return std::unexpected(font.error());
   control->SetFont(font->font, font->color);
   control->SetText(record.text);
-  if (check_box && !BindVariable(*check_box, record)) return false;
+  if (check_box) {
+    if (auto bound = BindVariable(*check_box, record); !bound) return bound;
+  }
   control->SetBounds(Place(record, *font->font));
   if (record.flags & windef::ControlFlags::Hide) control->SetVisibility(Visibility::Hidden);
   if (record.flags & windef::ControlFlags::Disable) control->SetEnablement(Enablement::Disabled);
   control->SetSkip((record.flags & windef::ControlFlags::Skip) != 0);
   window_.Add(std::move(control));
   if (button && (record.button_flags & windef::ButtonFlags::Default)) window_.SetDefaultButton(button);
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -194,15 +190,13 @@ FontMeasure MeasureFont(const Font& font) {
   return {(font.TextWidth(kMeasureLetters) / 26 + 1) / 2, font.Height()};
 }
 
-std::unique_ptr<Window> BuildWindow(const windef::Window& record, const BuildContext& context) {
+std::expected<std::unique_ptr<Window>, RuntimeError> BuildWindow(const windef::Window& record,
+                                                                 const BuildContext& context) {
   Rgba color;
   FontRequest default_request{.face = std::string(kDefaultFontFace), .points = kDefaultFontPoints};
   FontRequest request = Inherit(default_request, kWindowText, record.font, color);
-  auto font = Font::Open(request, context.display.Dpi());
-  if (!font) {
-    ReportError(ErrorNumber::SystemResourcesExceeded, {}, font.error());
-    return nullptr;
-  }
+  auto font = context.fonts.Open(request, context.display.Dpi());
+  if (!font) return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, font.error()));
   FontMeasure measure = MeasureFont(**font);
   Units units(UnitsOf(record.flags_a), measure, context.display.Dpi());
 
@@ -214,8 +208,8 @@ std::unique_ptr<Window> BuildWindow(const windef::Window& record, const BuildCon
   if (windef::IsGiven(record.position.x) && windef::IsGiven(record.position.y)) {
     options.position = Point{units.ToPixelsX(record.position.x), units.ToPixelsY(record.position.y)};
   } else if (record.flags_a & windef::WindowFlagsA::Center) {
-    Size screen = context.display.ScreenSize();
-    options.position = Point{(screen.width - options.client.width) / 2, (screen.height - options.client.height) / 2};
+    const Size screen = context.display.ScreenSize();
+    options.position = Rect{0, 0, screen.width, screen.height}.CentredCorner(options.client);
   }
   // FIXME: the frame styles of flags B other than a fixed dialog frame (a
   // sizable frame, no frame) are shown as the fixed dialog frame.
@@ -223,12 +217,11 @@ std::unique_ptr<Window> BuildWindow(const windef::Window& record, const BuildCon
   auto window = std::make_unique<Window>(context.display, context.modules, context.sink, CancelAction::CloseRequest);
   window->SetUnits(units);
   if (!window->Create(options)) {
-    ReportError(ErrorNumber::SystemResourcesExceeded, {}, "the display could not create the window");
-    return nullptr;
+    return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, "the display could not create the window"));
   }
   ControlFactory factory(*window, context, request, color, *font, measure);
   for (const windef::Control& control : record.controls) {
-    if (!factory.Build(control)) return nullptr;
+    if (auto built = factory.Build(control); !built) return std::unexpected(built.error());
   }
   window->FocusFirst();
   return window;

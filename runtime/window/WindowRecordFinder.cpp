@@ -16,15 +16,14 @@ std::optional<std::string> DefinitionResourceName(std::string_view key) {
   return std::string(base) + std::string(kDefinitionResourceSuffix);
 }
 
-std::optional<windef::Window> FindWindowRecord(const ModuleList& modules, std::string_view key,
-                                               std::string_view label) {
+std::expected<windef::Window, RuntimeError> FindWindowRecord(const ModuleList& modules, std::string_view key,
+                                                             std::string_view label) {
   std::optional<std::string> name = DefinitionResourceName(key);
   std::string not_found = "no window record \"" + std::string(label) + "\" under the key \"" + std::string(key) + "\"";
   if (!name) {
-    ReportError(ErrorNumber::WindowRecordNotFound, kWindowErrorModule,
-                not_found + ": the resource name is longer than " + std::to_string(kMaxResourceName - 1) +
-                    " characters");
-    return std::nullopt;
+    return std::unexpected(MakeError(ErrorNumber::WindowRecordNotFound, kWindowErrorModule,
+                                     not_found + ": the resource name is longer than " +
+                                         std::to_string(kMaxResourceName - 1) + " characters"));
   }
   for (const ModuleDescription* module : modules.SearchOrder()) {
     const Resource* resource = FindResource(*module, kDefinitionResourceType, *name);
@@ -36,16 +35,14 @@ std::optional<windef::Window> FindWindowRecord(const ModuleList& modules, std::s
     std::expected<windef::Definition, windef::FormatError> definition =
         stored_key ? windef::ReadDefinition(resource->bytes) : std::unexpected(stored_key.error());
     if (!definition) {
-      ReportError(ErrorNumber::InvalidWindowDefinition, kWindowErrorModule,
-                  std::string(module->name) + " " + *name + ": " + definition.error().message);
-      return std::nullopt;
+      return std::unexpected(MakeError(ErrorNumber::InvalidWindowDefinition, kWindowErrorModule,
+                                       std::string(module->name) + " " + *name + ": " + definition.error().message));
     }
     for (windef::Window& window : definition->windows) {
       if (window.label == label) return std::move(window);
     }
   }
-  ReportError(ErrorNumber::WindowRecordNotFound, kWindowErrorModule, not_found);
-  return std::nullopt;
+  return std::unexpected(MakeError(ErrorNumber::WindowRecordNotFound, kWindowErrorModule, not_found));
 }
 
 }  // namespace runtime

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "resources/Definition.h"
+#include "runtime/error/ErrorReport.h"
 #include "runtime/module/ModuleList.h"
 
 namespace runtime {
@@ -15,6 +17,7 @@ inline constexpr std::string_view kDefinitionResourceType = "DABDUMP";
 inline constexpr std::string_view kDefinitionResourceSuffix = "_RSC";
 // The buffer the resource name is formed in, terminator included.
 inline constexpr std::size_t kMaxResourceName = 100;
+// The module that errors of opening a window name.
 inline constexpr std::string_view kWindowErrorModule = "WSLDIAL";
 
 // The resource name for a key: the part after its first "$" (the whole key
@@ -25,10 +28,9 @@ std::optional<std::string> DefinitionResourceName(std::string_view key);
 // The first window record labelled `label` in a "DABDUMP" resource whose
 // stored key is exactly `key`, searching the modules in their search order.
 // A module whose resource has another key or no such label is passed over.
-// When no module has the record, reports WindowRecordNotFound; when a
-// resource with the key is not a valid definition, reports
-// InvalidWindowDefinition. Both return nothing.
-std::optional<windef::Window> FindWindowRecord(const ModuleList& modules, std::string_view key,
-                                               std::string_view label);
+// When no module has the record, the error is WindowRecordNotFound; when a
+// resource with the key is not a valid definition, InvalidWindowDefinition.
+std::expected<windef::Window, RuntimeError> FindWindowRecord(const ModuleList& modules, std::string_view key,
+                                                             std::string_view label);
 
 }  // namespace runtime

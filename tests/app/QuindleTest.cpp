@@ -2,18 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "app/Quindle.h"
-#include "resources/ProgramResources.h"
+#include "app/ProgramResources.h"
 #include "runtime/Runtime.h"
 #include "runtime/window/CheckBox.h"
 #include "runtime/window/ImageControl.h"
 #include "runtime/picture/PictureLoader.h"
 #include "runtime/paint/Blend.h"
-#include "tests/support/ProgramDriver.h"
+#include "tests/support/HeadlessRuntime.h"
 
 namespace {
 
 using runtime::Key;
-using testing_support::ProgramDriver;
+using testing_support::HeadlessRuntime;
 
 constexpr int kCloseButton = 1;
 constexpr int kLabel = 2;
@@ -26,9 +26,9 @@ struct Switch {
   runtime::Control* image = nullptr;
 };
 
-Switch FindSwitch() {
+Switch FindSwitch(HeadlessRuntime& driver) {
   Switch found;
-  for (const auto& control : ProgramDriver::ProgramWindow().Controls()) {
+  for (const auto& control : driver.ProgramWindow().Controls()) {
     if (control->Kind() == runtime::ControlKind::Region) found.region = control.get();
     if (control->Kind() == runtime::ControlKind::Image) found.image = control.get();
   }
@@ -37,20 +37,20 @@ Switch FindSwitch() {
 
 class QuindleTest : public testing::Test {
  protected:
-  ProgramDriver driver{ProgramResources()};
+  HeadlessRuntime driver{ProgramResources()};
   std::vector<std::string> messages;
 
   // A step that notes the open message box's text and presses OK with `key`.
   void ExpectMessageThen(std::string expected, Key key = Key::Enter) {
     driver.Then([this, expected, key] {
-      messages.push_back(ProgramDriver::MessageText());
-      EXPECT_EQ(ProgramDriver::MessageText(), expected);
+      messages.push_back(driver.MessageText());
+      EXPECT_EQ(driver.MessageText(), expected);
       driver.PressKeyOnMessage(key);
     });
   }
   void NoMessageThen(std::function<void()> action) {
     driver.Then([this, action] {
-      EXPECT_EQ(ProgramDriver::MessageText(), "");
+      EXPECT_EQ(driver.MessageText(), "");
       action();
     });
   }
@@ -62,10 +62,10 @@ class QuindleTest : public testing::Test {
 
 TEST_F(QuindleTest, OpensWithBothBoxesClearAndNoMessageThenEscapeEnds) {
   driver.Then([&] {
-    EXPECT_EQ(ProgramDriver::MessageText(), "");
-    auto& box2 = static_cast<runtime::CheckBox&>(ProgramDriver::Control(kBox2));
+    EXPECT_EQ(driver.MessageText(), "");
+    auto& box2 = static_cast<runtime::CheckBox&>(driver.Control(kBox2));
     EXPECT_FALSE(box2.IsChecked());
-    EXPECT_FALSE(ProgramDriver::Control(kBox1).IsVisible()) << "the switch stands in box 3's place";
+    EXPECT_FALSE(driver.Control(kBox1).IsVisible()) << "the switch stands in box 3's place";
     EXPECT_EQ(driver.Display().Surface(driver.ProgramSurface())->options.title, "Caption");
     driver.PressKey(Key::Escape);
   });
@@ -84,21 +84,21 @@ TEST_F(QuindleTest, CheckBoxTwoReportsEachNewValue) {
 }
 
 TEST_F(QuindleTest, TheSwitchReportsVariableOneAndShowsItsPicture) {
-  auto picture = [](std::string_view name) {
-    return runtime::LoadPicture(name, runtime::System::Get().Modules());
+  auto picture = [this](std::string_view name) {
+    return runtime::LoadPicture(name, driver.Context().Modules());
   };
   NoMessageThen([&] {
-    Switch s = FindSwitch();
+    Switch s = FindSwitch(driver);
     ASSERT_TRUE(s.region && s.image);
-    EXPECT_EQ(s.image->Bounds(), ProgramDriver::Control(kBox1).Bounds()) << "the switch lies over box 3";
-    EXPECT_EQ(s.region->Bounds(), ProgramDriver::Control(kBox1).Bounds());
+    EXPECT_EQ(s.image->Bounds(), driver.Control(kBox1).Bounds()) << "the switch lies over box 3";
+    EXPECT_EQ(s.region->Bounds(), driver.Control(kBox1).Bounds());
     EXPECT_TRUE(static_cast<runtime::ImageControl*>(s.image)->Picture() == picture("~Slider-Off.png"));
-    driver.ClickAt(testing_support::Centre(s.region->Bounds()));
+    driver.ClickAt(s.region->Bounds().Centre());
   });
   ExpectMessageThen("Variable 1 = 1");
   NoMessageThen([&] {
-    EXPECT_TRUE(static_cast<runtime::ImageControl*>(FindSwitch().image)->Picture() == picture("~Slider-On.png"));
-    driver.ClickAt(testing_support::Centre(FindSwitch().region->Bounds()));
+    EXPECT_TRUE(static_cast<runtime::ImageControl*>(FindSwitch(driver).image)->Picture() == picture("~Slider-On.png"));
+    driver.ClickAt(FindSwitch(driver).region->Bounds().Centre());
   });
   ExpectMessageThen("Variable 1 = 0");
   NoMessageThen([&] { driver.PressKey(Key::Escape); });
@@ -108,8 +108,8 @@ TEST_F(QuindleTest, TheSwitchReportsVariableOneAndShowsItsPicture) {
 
 TEST_F(QuindleTest, SwitchPixelsAreThePictureOverTheWindowFace) {
   driver.Then([&] {
-    Switch s = FindSwitch();
-    auto off = runtime::LoadPicture("~Slider-Off.png", runtime::System::Get().Modules());
+    Switch s = FindSwitch(driver);
+    auto off = runtime::LoadPicture("~Slider-Off.png", driver.Context().Modules());
     ASSERT_TRUE(off);
     runtime::Rect r = s.image->Bounds();
     int left = (r.Left() + r.Right() - off->Width()) / 2;
@@ -130,7 +130,7 @@ TEST_F(QuindleTest, SwitchPixelsAreThePictureOverTheWindowFace) {
 
 TEST_F(QuindleTest, CloseButtonAndEscapeEndWithoutAMessage) {
   for (bool by_button : {true, false}) {
-    ProgramDriver local{ProgramResources()};
+    HeadlessRuntime local{ProgramResources()};
     local.Then([&] {
       if (by_button) {
         local.ClickControl(kCloseButton);
@@ -147,15 +147,15 @@ TEST_F(QuindleTest, CloseButtonAndEscapeEndWithoutAMessage) {
 TEST_F(QuindleTest, MessageBoxIsModalAndOnlyOkDismissesIt) {
   NoMessageThen([&] { driver.ClickControl(kBox2); });
   driver.Then([&] {
-    EXPECT_EQ(ProgramDriver::MessageText(), "Variable 2 = 1");
+    EXPECT_EQ(driver.MessageText(), "Variable 2 = 1");
     driver.PressKeyOnMessage(Key::Escape);  // does nothing
     driver.SendCloseRequest(driver.MessageSurface());
     driver.ClickControl(kBox2);             // the program window takes no input
     driver.PressKey(Key::Escape);
   });
   driver.Then([&] {
-    EXPECT_EQ(ProgramDriver::MessageText(), "Variable 2 = 1") << "still open";
-    EXPECT_TRUE(static_cast<runtime::CheckBox&>(ProgramDriver::Control(kBox2)).IsChecked());
+    EXPECT_EQ(driver.MessageText(), "Variable 2 = 1") << "still open";
+    EXPECT_TRUE(static_cast<runtime::CheckBox&>(driver.Control(kBox2)).IsChecked());
     // An event posted while the box is open is delivered once it is gone.
     runtime::PostEvent(runtime::Event::Accepted, kBox2);
     driver.ClickMessageOk();
@@ -170,8 +170,8 @@ TEST_F(QuindleTest, OtherEventsShowNothing) {
     driver.ClickControl(kLabel);
     driver.PressKey(Key::Tab);
     driver.PressKey(Key::Tab, /*shift=*/true);
-    runtime::Rect region = FindSwitch().region->Bounds();
-    driver.MoveMouse(testing_support::Centre(region));
+    runtime::Rect region = FindSwitch(driver).region->Bounds();
+    driver.MoveMouse(region.Centre());
     runtime::PostEvent(runtime::Event::Accepted, kCloseButton);
   });
   NoMessageThen([&] { driver.PressKey(Key::Escape); });
@@ -186,7 +186,7 @@ TEST_F(QuindleTest, KeyboardTogglesTheFocusedCheckBox) {
   });
   ExpectMessageThen("Variable 2 = 1");
   NoMessageThen([&] {
-    EXPECT_EQ(ProgramDriver::ProgramWindow().Focus(), &ProgramDriver::Control(kBox2));
+    EXPECT_EQ(driver.ProgramWindow().Focus(), &driver.Control(kBox2));
     driver.PressKey(Key::Tab);
     driver.PressKey(Key::Space);  // presses Close
   });

@@ -14,13 +14,13 @@
 #include <string>
 
 #include "app/Quindle.h"
-#include "resources/ProgramResources.h"
+#include "app/ProgramResources.h"
 #include "runtime/Runtime.h"
-#include "tests/support/ProgramDriver.h"
+#include "tests/support/HeadlessRuntime.h"
 
 namespace {
 
-using testing_support::ProgramDriver;
+using testing_support::HeadlessRuntime;
 
 constexpr runtime::Size kScreen{1280, 800};
 constexpr int kCloseButton = 1;
@@ -36,15 +36,15 @@ bool WritePpm(const std::string& path, const runtime::Bitmap& frame) {
   return static_cast<bool>(out);
 }
 
-runtime::Rect SwitchRegion() {
-  for (const auto& control : ProgramDriver::ProgramWindow().Controls()) {
+runtime::Rect SwitchRegion(testing_support::HeadlessRuntime& driver) {
+  for (const auto& control : driver.ProgramWindow().Controls()) {
     if (control->Kind() == runtime::ControlKind::Region) return control->Bounds();
   }
   return {};
 }
 
 void PutCentre(std::ofstream& out, const std::string& name, runtime::Rect rect) {
-  const runtime::Point centre = testing_support::Centre(rect);
+  const runtime::Point centre = rect.Centre();
   out << name << "_x=" << centre.x << '\n' << name << "_y=" << centre.y << '\n';
 }
 
@@ -59,14 +59,14 @@ int main(int argc, char** argv) {
   bool written = true;
   std::string messages[2];
 
-  ProgramDriver driver(ProgramResources(), kScreen);
+  HeadlessRuntime driver(ProgramResources(), kScreen);
   driver.Then([&] {
-    const runtime::Rect region = SwitchRegion();
+    const runtime::Rect region = SwitchRegion(driver);
     std::ofstream layout(directory + "/layout.sh");
-    const runtime::Size client = ProgramDriver::ProgramWindow().ClientSize();
+    const runtime::Size client = driver.ProgramWindow().ClientSize();
     layout << "window_w=" << client.width << "\nwindow_h=" << client.height << '\n';
-    PutCentre(layout, "close", ProgramDriver::Control(kCloseButton).Bounds());
-    PutCentre(layout, "box2", ProgramDriver::Control(kBox2).Bounds());
+    PutCentre(layout, "close", driver.Control(kCloseButton).Bounds());
+    PutCentre(layout, "box2", driver.Control(kBox2).Bounds());
     PutCentre(layout, "switch", region);
     layout << "switch_left=" << region.x << "\nswitch_top=" << region.y << "\nswitch_w=" << region.width
            << "\nswitch_h=" << region.height << '\n';
@@ -75,14 +75,14 @@ int main(int argc, char** argv) {
     driver.ClickControl(kBox2);
   });
   driver.Then([&] {
-    messages[0] = ProgramDriver::MessageText();
+    messages[0] = driver.MessageText();
     written = WritePpm(directory + "/message-2.ppm", driver.Display().Surface(driver.MessageSurface())->frame) &&
               written;
     driver.PressKeyOnMessage(runtime::Key::Enter);
   });
-  driver.Then([&] { driver.ClickAt(testing_support::Centre(SwitchRegion())); });
+  driver.Then([&] { driver.ClickAt(SwitchRegion(driver).Centre()); });
   driver.Then([&] {
-    messages[1] = ProgramDriver::MessageText();
+    messages[1] = driver.MessageText();
     written = WritePpm(directory + "/message-1.ppm", driver.Display().Surface(driver.MessageSurface())->frame) &&
               written;
     driver.PressKeyOnMessage(runtime::Key::Enter);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/data/ClearByDescriptor.h"
-#include "runtime/data/Queue.h"
+#include "runtime/system/DataOperations.h"
 #include "runtime/data/TypeDescriptor.h"
 #include "runtime/error/ErrorReport.h"
 

@@ -3,7 +3,7 @@
 
 #include "resources/DefinitionReader.h"
 #include "resources/DefinitionWriter.h"
-#include "resources/ProgramResources.h"
+#include "app/ProgramResources.h"
 #include "resources/ProgramWindow.h"
 #include "runtime/module/Ascii.h"
 #include "tests/resources/RecordBytes.h"

@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <cstring>
 
-#include "runtime/data/ClearByDescriptor.h"
+#include "runtime/system/DataOperations.h"
 #include "runtime/data/TypeDescriptor.h"
 #include "slider/Descriptors.h"
 #include "slider/SwitchRecord.h"
+#include "tests/support/HeadlessRuntime.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ TEST(Descriptors, ManagerDescriptorHoldsEntryqBehindTheIdentityWord) {
   EXPECT_EQ(read->fields[0].offset, 4);
   EXPECT_EQ(read->fields[0].size, 4);
 
+  testing_support::HeadlessRuntime runtime({});
   std::uint32_t object[2] = {0x12345678, 0xDEADBEEF};
   runtime::ClearByDescriptor(object, kSliderSwitchManagerDescriptor);
   EXPECT_EQ(object[0], 0x12345678u) << "the identity word is not described and stays";

@@ -4,15 +4,14 @@
 #include <memory>
 
 #include "resources/DefinitionWriter.h"
-#include "resources/ProgramResources.h"
+#include "app/ProgramResources.h"
 #include "resources/ProgramWindow.h"
 #include "runtime/Runtime.h"
-#include "runtime/display/headless/HeadlessDisplay.h"
 #include "runtime/picture/PictureLoader.h"
-#include "runtime/system/System.h"
 #include "runtime/window/ImageControl.h"
 #include "slider/SliderSwitchManager.h"
 #include "slider/SwitchRecord.h"
+#include "tests/support/HeadlessRuntime.h"
 
 namespace {
 
@@ -49,13 +48,10 @@ class SliderSwitchManagerTest : public testing::Test {
  protected:
   SliderSwitchManagerTest() {
     resources_.push_back({"DABDUMP", "SWITCHES_RSC", runtime::kLanguageEnglishUs, definition_});
-    runtime::ModuleList modules;
-    modules.Add({"test", resources_});
-    modules.Add({"quindle", ProgramResources()});
-    auto display = std::make_unique<runtime::HeadlessDisplay>();
-    display_ = display.get();
-    system_ = std::make_unique<runtime::System>(std::move(modules), std::move(display));
-    baseline_references_ = runtime::LiveReferenceCount();
+    runtime_ = std::make_unique<testing_support::HeadlessRuntime>(
+        resources_, runtime::Size{1920, 1080}, runtime::kDefaultDpi,
+        std::vector<runtime::ModuleDescription>{{"quindle", ProgramResources()}});
+    display_ = &runtime_->Display();
   }
 
   ~SliderSwitchManagerTest() override {
@@ -64,7 +60,8 @@ class SliderSwitchManagerTest : public testing::Test {
       runtime::ReleaseWindow(window_);
     }
     if (manager_.ENTRYQ) manager_.Kill();
-    EXPECT_EQ(runtime::LiveReferenceCount(), baseline_references_) << "every reference released once";
+    EXPECT_EQ(runtime::LiveReferenceCount(), 0u) << "every reference released once";
+    EXPECT_TRUE(runtime_->Errors().empty());
   }
 
   void OpenWithSwitches(std::initializer_list<std::pair<int, std::uint8_t*>> switches) {
@@ -95,7 +92,7 @@ class SliderSwitchManagerTest : public testing::Test {
   std::string PictureOf(int check_box) { return runtime::GetProperty(RecordFor(check_box).DWIMAGEFEQ, runtime::Prop::Text); }
 
   runtime::Rect RegionOf(int check_box) {
-    return system_->TopWindow()->open->Find(RecordFor(check_box).DWREGIONFEQ)->Bounds();
+    return runtime_->ProgramWindow().Find(RecordFor(check_box).DWREGIONFEQ)->Bounds();
   }
 
   // Runs the loop until the input queued so far has become events and all of
@@ -128,8 +125,7 @@ class SliderSwitchManagerTest : public testing::Test {
   std::vector<std::byte> definition_ = ThreeBoxDefinition();
   std::vector<runtime::Resource> resources_;
   runtime::HeadlessDisplay* display_ = nullptr;
-  std::unique_ptr<runtime::System> system_;
-  std::size_t baseline_references_ = 0;
+  std::unique_ptr<testing_support::HeadlessRuntime> runtime_;
   SliderSwitchManager manager_{};
   runtime::WindowHandle window_ = 0;
   std::uint8_t v1_ = 0, v2_ = 0, v3_ = 0;
@@ -152,9 +148,9 @@ TEST_F(SliderSwitchManagerTest, FirstPictureFollowsTheVariableAndLeavesItAlone) 
     EXPECT_EQ(PictureOf(kBox1), c.picture) << int{c.value};
     EXPECT_EQ(v1_, c.value);
     const auto* image = static_cast<const runtime::ImageControl*>(
-        system_->TopWindow()->open->Find(RecordFor(kBox1).DWIMAGEFEQ));
-    EXPECT_TRUE(image->Picture() == runtime::LoadPicture(c.picture, system_->Modules()));
-    EXPECT_FALSE(system_->TopWindow()->open->Find(kBox1)->IsVisible());
+        runtime_->ProgramWindow().Find(RecordFor(kBox1).DWIMAGEFEQ));
+    EXPECT_TRUE(image->Picture() == runtime::LoadPicture(c.picture, runtime_->Context().Modules()));
+    EXPECT_FALSE(runtime_->ProgramWindow().Find(kBox1)->IsVisible());
     EXPECT_TRUE(image->IsVisible());
 
     runtime::CloseWindow(window_);
@@ -215,7 +211,7 @@ TEST_F(SliderSwitchManagerTest, EventsOtherThanMouseUpAndForeignRegionsChangeNot
   }
   runtime::PostEvent(MouseUp, image);
   runtime::PostEvent(MouseUp, 0);
-  Click(system_->TopWindow()->open->Find(foreign)->Bounds());
+  Click(runtime_->ProgramWindow().Find(foreign)->Bounds());
   std::vector<Delivered> delivered = Deliver();
 
   EXPECT_EQ(v1_, 0);
@@ -245,13 +241,13 @@ TEST_F(SliderSwitchManagerTest, KillReleasesEveryReferenceAndLeavesTheVariables)
   v1_ = 1;
   v3_ = 7;
   OpenWithSwitches({{kBox1, &v1_}, {kBox3, &v3_}});
-  EXPECT_EQ(runtime::LiveReferenceCount(), baseline_references_ + 2) << "one per record, none left by the caller";
+  EXPECT_EQ(runtime::LiveReferenceCount(), 2u) << "one per record, none left by the caller";
   runtime::CloseWindow(window_);
   runtime::ReleaseWindow(window_);
   window_ = 0;
   manager_.Kill();
   EXPECT_EQ(manager_.ENTRYQ, runtime::kNullHandle);
-  EXPECT_EQ(runtime::LiveReferenceCount(), baseline_references_);
+  EXPECT_EQ(runtime::LiveReferenceCount(), 0u);
   EXPECT_EQ(v1_, 1);
   EXPECT_EQ(v3_, 7);
 }

@@ -3,11 +3,10 @@
 
 #include <array>
 
-#include "runtime/data/Queue.h"
-#include "runtime/data/Reference.h"
-#include "runtime/error/ErrorReport.h"
+#include "runtime/system/DataOperations.h"
 #include "slider/Descriptors.h"
 #include "slider/SwitchRecord.h"
+#include "tests/support/HeadlessRuntime.h"
 
 namespace {
 
@@ -19,7 +18,6 @@ constexpr std::int32_t kFifthField[] = {5, 0};
 class SwitchQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    live_at_start_ = runtime::LiveReferenceCount();
     queue_ = runtime::NewQueue(kSwitchRecordDescriptor);
     ASSERT_NE(queue_, runtime::kNullHandle);
     for (std::size_t i = 0; i < variables_.size(); ++i) {
@@ -34,7 +32,7 @@ class SwitchQueueTest : public ::testing::Test {
       runtime::AddRecord(queue_);
     }
   }
-  void TearDown() override { EXPECT_TRUE(errors_.empty()); }
+  void TearDown() override { EXPECT_TRUE(runtime_.Errors().empty()); }
 
   SwitchRecord& Buffer() { return *static_cast<SwitchRecord*>(runtime::QueueBuffer(queue_)); }
 
@@ -49,10 +47,8 @@ class SwitchQueueTest : public ::testing::Test {
     runtime::DisposeQueue(queue_);
   }
 
-  std::vector<runtime::ErrorNumber> errors_;
-  runtime::ScopedErrorHook hook_{[this](const runtime::RuntimeError& error) { errors_.push_back(error.number); }};
+  testing_support::HeadlessRuntime runtime_{{}};
   std::array<std::uint8_t, 3> variables_ = {0, 1, 2};
-  std::size_t live_at_start_ = 0;
   runtime::Handle queue_ = runtime::kNullHandle;
 };
 
@@ -60,7 +56,7 @@ TEST_F(SwitchQueueTest, ClearingTheBufferLeavesStoredReferencesAlone) {
   runtime::ClearQueueBuffer(queue_);
   EXPECT_EQ(Buffer().THEFIELD, 0u);
   EXPECT_EQ(Buffer().DWREGIONFEQ, 0);
-  EXPECT_EQ(runtime::LiveReferenceCount(), live_at_start_ + variables_.size()) << "one per record";
+  EXPECT_EQ(runtime::LiveReferenceCount(), variables_.size()) << "one per record";
   runtime::GetRecordAt(queue_, 2);
   ASSERT_EQ(runtime::ErrorCode(), 0);
   runtime::AssignValue(Buffer().THEFIELD, 7);
@@ -109,11 +105,12 @@ TEST_F(SwitchQueueTest, ValuesOtherThanOneAreOff) {
 TEST_F(SwitchQueueTest, KillReleasesEveryReferenceOnceAndLeavesTheVariables) {
   const auto before = variables_;
   Kill();
-  EXPECT_EQ(runtime::LiveReferenceCount(), live_at_start_);
+  EXPECT_EQ(runtime::LiveReferenceCount(), 0u);
   EXPECT_EQ(variables_, before);
   runtime::RecordCount(queue_);
-  EXPECT_EQ(errors_, std::vector{runtime::ErrorNumber::InvalidQueue}) << "the queue is gone";
-  errors_.clear();
+  ASSERT_EQ(runtime_.Errors().size(), 1u);
+  EXPECT_EQ(runtime_.Errors()[0].number, runtime::ErrorNumber::InvalidQueue) << "the queue is gone";
+  runtime_.ClearErrors();
 }
 
 }  // namespace

@@ -50,16 +50,15 @@ void HeadlessDisplay::Present(SurfaceId surface, const Bitmap& frame, Rect area)
   }
 }
 
-std::optional<InputEvent> HeadlessDisplay::NextInput(Wait wait) {
-  if (ran_out_) return std::nullopt;
-  if (input_.empty() && wait == Wait::Block) {
-    if (idle_handler_) idle_handler_();
-    if (input_.empty()) {
-      ran_out_ = true;
-      return std::nullopt;
-    }
-  }
-  if (input_.empty()) return std::nullopt;
+bool HeadlessDisplay::Idle() {
+  if (ran_out_) return false;
+  if (input_.empty() && idle_handler_) idle_handler_();
+  if (input_.empty()) ran_out_ = true;
+  return !input_.empty();
+}
+
+std::optional<InputEvent> HeadlessDisplay::NextInput() {
+  if (ran_out_ || input_.empty()) return std::nullopt;
   InputEvent event = std::move(input_.front());
   input_.pop_front();
   return event;

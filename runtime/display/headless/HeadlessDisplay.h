@@ -25,7 +25,10 @@ class HeadlessDisplay final : public Display {
   SurfaceId CreateSurface(const SurfaceOptions& options) override;
   void DestroySurface(SurfaceId surface) override;
   void Present(SurfaceId surface, const Bitmap& frame, Rect area) override;
-  std::optional<InputEvent> NextInput(Wait wait) override;
+  int ConnectionFd() const override { return -1; }
+  std::optional<InputEvent> NextInput() override;
+  bool Idle() override;
+  std::optional<std::string> Lost() const override { return std::nullopt; }
   Size ScreenSize() const override { return screen_; }
   int Dpi() const override { return dpi_; }
 
@@ -33,10 +36,12 @@ class HeadlessDisplay final : public Display {
   void Click(SurfaceId surface, Point at);  // MouseMove, MouseDown, MouseUp at `at`
   void PressKey(SurfaceId surface, Key key, bool shift = false, std::string text = {});
 
-  // Called when NextInput(Wait::Block) finds no input waiting; it may queue
-  // input. If it queues none (or there is no handler), the display has run
-  // out: NextInput returns nullopt from then on and RanOutOfInput() is true.
-  // This keeps a test from hanging.
+  // Called when the runtime is about to wait and no input is queued; it may
+  // queue input. If it queues none (or there is no handler), the display has
+  // run out for good: it delivers nothing more and RanOutOfInput() is true.
+  // With nothing else that
+  // could wake it, the runtime takes that as the display gone, which keeps a
+  // test from hanging.
   void SetIdleHandler(std::function<void()> handler);
   bool RanOutOfInput() const { return ran_out_; }
 

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <map>
 
-#include "runtime/error/ErrorReport.h"
 #include "runtime/paint/Windows1252.h"
 
 // The X11 headers come last: their macros (None, Expose, ...) would clash
@@ -37,6 +36,7 @@ namespace {
 
 constexpr int kMaxDpi = 1000;
 constexpr std::size_t kKeyTextBytes = 32;
+constexpr int kBitmapPad = 32;
 
 enum AtomIndex {
   kWmProtocols,
@@ -64,12 +64,9 @@ constexpr long kMwmDecorBorder = 1L << 1;
 constexpr long kMwmDecorTitle = 1L << 3;
 constexpr int kMwmHintsLength = 5;  // flags, functions, decorations, input mode, status
 
-// Without the connection there is nothing left to show or to read: the
-// runtime cannot go on, so the process ends here instead of hanging.
-int OnIOError(::Display* display) {
-  std::fprintf(stderr, "lost the connection to the X display %s\n", DisplayString(display));
-  std::_Exit(kErrorExitStatus);
-}
+// Xlib's default would print its own message here and end the process; the
+// display notes the loss in its exit handler instead (see OpenX11Display).
+int OnIOError(::Display*) { return 0; }
 
 // A failed request (a window gone in the meantime, say) is reported and
 // survived; the default handler would end the process.
@@ -122,7 +119,7 @@ struct PixelFormat {
 
 struct Surface {
   Window window = 0;
-  XImage* image = nullptr;  // the client area's pixels as last presented
+  Size size;
 };
 
 class X11Display final : public runtime::Display {
@@ -143,10 +140,18 @@ class X11Display final : public runtime::Display {
     XCloseDisplay(display_);
   }
 
+  // Called by Xlib when the connection breaks; later Xlib calls on the
+  // display do nothing.
+  static void OnConnectionLost(::Display* display, void* self) {
+    static_cast<X11Display*>(self)->lost_ = std::string("lost the connection to the X display ") + DisplayString(display);
+  }
+
   SurfaceId CreateSurface(const SurfaceOptions& options) override;
   void DestroySurface(SurfaceId surface) override;
   void Present(SurfaceId surface, const Bitmap& frame, Rect area) override;
-  std::optional<InputEvent> NextInput(Wait wait) override;
+  int ConnectionFd() const override { return ConnectionNumber(display_); }
+  std::optional<InputEvent> NextInput() override;
+  std::optional<std::string> Lost() const override { return lost_; }
   Size ScreenSize() const override {
     return {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
   }
@@ -156,9 +161,7 @@ class X11Display final : public runtime::Display {
  private:
   void SetHints(Window window, const SurfaceOptions& options);
   void SetTitle(Window window, const std::string& title);
-  bool MakeImage(Surface& surface, Size size);
   void Release(Surface& surface) {
-    if (surface.image != nullptr) XDestroyImage(surface.image);  // frees its pixels too
     XDestroyWindow(display_, surface.window);
     surface = {};
   }
@@ -180,6 +183,7 @@ class X11Display final : public runtime::Display {
   SurfaceId next_id_ = 1;
   std::map<SurfaceId, Surface> surfaces_;
   std::map<Window, SurfaceId> windows_;
+  std::optional<std::string> lost_;
 };
 
 // [SECTION] Surfaces
@@ -197,11 +201,7 @@ SurfaceId X11Display::CreateSurface(const SurfaceOptions& options) {
       static_cast<unsigned>(size.height), 0, depth_, InputOutput, visual_, CWBackPixel | CWEventMask,
       &attributes);
   if (window == 0) return 0;
-  Surface surface{window, nullptr};
-  if (!MakeImage(surface, size)) {
-    XDestroyWindow(display_, window);
-    return 0;
-  }
+  Surface surface{window, size};
   SetHints(window, options);
   if (options.kind == SurfaceKind::MessageBox) {
     if (auto owner = surfaces_.find(options.owner); owner != surfaces_.end()) {
@@ -273,23 +273,6 @@ void X11Display::SetTitle(Window window, const std::string& title) {
                   reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
 }
 
-bool X11Display::MakeImage(Surface& surface, Size size) {
-  // XDestroyImage frees the pixels with free(), so they come from calloc.
-  const int bitmap_pad = 32;
-  XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
-                               static_cast<unsigned>(size.width), static_cast<unsigned>(size.height),
-                               bitmap_pad, 0);
-  if (image == nullptr) return false;
-  image->data = static_cast<char*>(
-      std::calloc(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(size.height), 1));
-  if (image->data == nullptr) {
-    XDestroyImage(image);
-    return false;
-  }
-  surface.image = image;
-  return true;
-}
-
 void X11Display::DestroySurface(SurfaceId id) {
   auto found = surfaces_.find(id);
   assert(found != surfaces_.end() && "destroying a surface this display does not have");
@@ -306,16 +289,28 @@ void X11Display::Present(SurfaceId id, const Bitmap& frame, Rect area) {
   auto found = surfaces_.find(id);
   assert(found != surfaces_.end() && "presenting on a surface this display does not have");
   if (found == surfaces_.end()) return;
-  XImage* image = found->second.image;
-  const Rect clipped = area.Intersected(frame.Bounds()).Intersected({0, 0, image->width, image->height});
+  const Size size = found->second.size;
+  const Rect clipped = area.Intersected(frame.Bounds()).Intersected({0, 0, size.width, size.height});
   if (clipped.IsEmpty()) return;
+  // Only the presented area is converted, into an image of its own size.
+  XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                               static_cast<unsigned>(clipped.width), static_cast<unsigned>(clipped.height),
+                               kBitmapPad, 0);
+  if (image == nullptr) return;
+  // XDestroyImage frees the pixels with free(), so they come from calloc.
+  image->data = static_cast<char*>(
+      std::calloc(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(clipped.height), 1));
+  if (image->data == nullptr) {
+    XDestroyImage(image);
+    return;
+  }
   const bool host_order = (image->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
   const bool direct = image->bits_per_pixel == 32 && host_order;
-  for (int y = clipped.Top(); y < clipped.Bottom(); ++y) {
-    const auto row = frame.Row(y);
+  for (int y = 0; y < clipped.height; ++y) {
+    const auto row = frame.Row(clipped.y + y);
     char* line = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
-    for (int x = clipped.Left(); x < clipped.Right(); ++x) {
-      const unsigned long pixel = format_.Pixel(row[static_cast<std::size_t>(x)]);
+    for (int x = 0; x < clipped.width; ++x) {
+      const unsigned long pixel = format_.Pixel(row[static_cast<std::size_t>(clipped.x + x)]);
       if (direct) {
         const auto value = static_cast<std::uint32_t>(pixel);
         std::memcpy(line + static_cast<std::ptrdiff_t>(x) * 4, &value, sizeof value);
@@ -324,17 +319,20 @@ void X11Display::Present(SurfaceId id, const Bitmap& frame, Rect area) {
       }
     }
   }
-  XPutImage(display_, found->second.window, gc_, image, clipped.x, clipped.y, clipped.x, clipped.y,
+  XPutImage(display_, found->second.window, gc_, image, 0, 0, clipped.x, clipped.y,
             static_cast<unsigned>(clipped.width), static_cast<unsigned>(clipped.height));
+  XDestroyImage(image);  // frees its pixels too
   XFlush(display_);
 }
 
 // [SECTION] Input
 
-std::optional<InputEvent> X11Display::NextInput(Wait wait) {
+std::optional<InputEvent> X11Display::NextInput() {
   XEvent event;
-  while (wait == Wait::Block || XPending(display_) > 0) {
-    XNextEvent(display_, &event);  // blocks; a lost connection ends in OnIOError
+  // XPending reads what the connection holds without blocking (and flushes
+  // what waits to be sent); a broken connection calls OnConnectionLost.
+  while (!lost_ && XPending(display_) > 0) {
+    XNextEvent(display_, &event);
     if (auto input = Translate(event)) return input;
   }
   return std::nullopt;
@@ -435,7 +433,9 @@ std::expected<std::unique_ptr<Display>, std::string> OpenX11Display() {
   }
   std::array<Atom, kAtomCount> atoms{};
   XInternAtoms(display, const_cast<char**>(kAtomNames.data()), kAtomCount, False, atoms.data());
-  return std::make_unique<X11Display>(display, atoms);
+  auto x11 = std::make_unique<X11Display>(display, atoms);
+  XSetIOErrorExitHandler(display, &X11Display::OnConnectionLost, x11.get());
+  return x11;
 }
 
 void SyncX11Display(Display& display) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runtime/data/ClearByDescriptor.h"
-#include "runtime/data/Reference.h"
+#include "runtime/system/DataOperations.h"
 #include "tests/runtime/data/DescriptorBytes.h"
 #include "tests/runtime/data/ErrorCollector.h"
 
@@ -21,7 +21,8 @@ constexpr std::uint8_t kFill = 0xAB;
 // Fills a block, clears it by `descriptor`, and lists which bytes became 0.
 std::vector<bool> ClearedBytes(const Bytes& descriptor, std::size_t size) {
   Bytes block(size, kFill);
-  ClearByDescriptor(block.data(), descriptor);
+  auto cleared_all = ClearDescribed(block.data(), descriptor);
+  EXPECT_TRUE(cleared_all.has_value()) << (cleared_all ? "" : cleared_all.error().detail);
   std::vector<bool> cleared;
   for (std::uint8_t byte : block) cleared.push_back(byte == 0);
   return cleared;

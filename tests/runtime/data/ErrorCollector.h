@@ -1,20 +1,23 @@
-// A test fixture part that records run-time error reports instead of ending the process.
+// A test fixture part: a fresh runtime whose run-time error reports are recorded instead of ending the process.
 #pragma once
 
-#include <utility>
 #include <vector>
 
-#include "runtime/error/ErrorReport.h"
+#include "tests/support/HeadlessRuntime.h"
 
 namespace runtime::test {
 
 class ErrorCollector {
  public:
-  std::vector<ErrorNumber> Take() { return std::exchange(errors_, {}); }
+  std::vector<ErrorNumber> Take() {
+    std::vector<ErrorNumber> numbers;
+    for (const RuntimeError& error : runtime_.Errors()) numbers.push_back(error.number);
+    runtime_.ClearErrors();
+    return numbers;
+  }
 
  private:
-  std::vector<ErrorNumber> errors_;
-  ScopedErrorHook hook_{[this](const RuntimeError& error) { errors_.push_back(error.number); }};
+  testing_support::HeadlessRuntime runtime_{{}};
 };
 
 }  // namespace runtime::test

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "runtime/data/Queue.h"
-#include "runtime/data/Reference.h"
+#include "runtime/system/DataOperations.h"
+#include "runtime/system/DataOperations.h"
 #include "tests/runtime/data/DescriptorBytes.h"
 #include "tests/runtime/data/ErrorCollector.h"
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "runtime/data/Queue.h"
-#include "runtime/data/Reference.h"
+#include "runtime/system/DataOperations.h"
+#include "runtime/system/DataOperations.h"
 #include "tests/runtime/data/ErrorCollector.h"
 
 namespace runtime {
@@ -13,12 +13,11 @@ namespace {
 class ReferenceTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    EXPECT_EQ(LiveReferenceCount(), live_at_start_) << "every reference made was released";
+    EXPECT_EQ(LiveReferenceCount(), 0u) << "every reference made was released";
     EXPECT_TRUE(errors_.Take().empty());
   }
 
   test::ErrorCollector errors_;
-  const std::size_t live_at_start_ = LiveReferenceCount();
 };
 
 TEST_F(ReferenceTest, AssignsAndComparesInTheVariablesOwnType) {
@@ -64,16 +63,16 @@ TEST_F(ReferenceTest, ASlotGetsAReferenceOfItsOwn) {
   std::uint32_t slot = 0;
   AssignReference(slot, given);
   EXPECT_NE(slot, given);
-  EXPECT_EQ(LiveReferenceCount(), live_at_start_ + 2);
+  EXPECT_EQ(LiveReferenceCount(), 2u);
   FreeReference(given);
   AssignValue(slot, 5);
   EXPECT_EQ(first, 5) << "the slot's reference outlives the one it was made from";
 
   const Handle other = MakeReference(&second, kKindUnsigned8);
   AssignReference(slot, other);
-  EXPECT_EQ(LiveReferenceCount(), live_at_start_ + 2) << "the slot released what it held";
+  EXPECT_EQ(LiveReferenceCount(), 2u) << "the slot released what it held";
   AssignReference(slot, slot);
-  EXPECT_EQ(LiveReferenceCount(), live_at_start_ + 2);
+  EXPECT_EQ(LiveReferenceCount(), 2u);
   EXPECT_EQ(CompareValue(slot, 2), 0) << "assigning a slot its own reference keeps the variable";
   FreeReference(other);
   AssignReference(slot, kNullHandle);

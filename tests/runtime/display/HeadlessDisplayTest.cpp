@@ -49,7 +49,7 @@ TEST(HeadlessDisplayTest, QueuedInputComesBackInOrder) {
                                {Type::KeyDown, {}, Key::Tab, true},
                                {Type::CloseRequest, {}, Key::Other, false}};
   for (const Expected& e : expected) {
-    auto event = display.NextInput(Wait::Poll);
+    auto event = display.NextInput();
     ASSERT_TRUE(event);
     EXPECT_EQ(event->type, e.type);
     EXPECT_EQ(event->surface, surface);
@@ -57,7 +57,7 @@ TEST(HeadlessDisplayTest, QueuedInputComesBackInOrder) {
     EXPECT_EQ(event->key, e.key);
     EXPECT_EQ(event->shift, e.shift);
   }
-  EXPECT_FALSE(display.NextInput(Wait::Poll));
+  EXPECT_FALSE(display.NextInput());
   EXPECT_FALSE(display.RanOutOfInput()) << "an empty poll is not running out";
 }
 
@@ -69,27 +69,28 @@ TEST(HeadlessDisplayTest, IdleHandlerFeedsInputThenTheDisplayRunsOut) {
     if (idle_calls <= 2) display.PressKey(1, Key::Space, false, " ");
   });
   for (int i = 0; i < 2; ++i) {
-    auto event = display.NextInput(Wait::Block);
+    ASSERT_TRUE(display.Idle());
+    auto event = display.NextInput();
     ASSERT_TRUE(event);
     EXPECT_EQ(event->key, Key::Space);
     EXPECT_EQ(event->text, " ");
   }
   EXPECT_FALSE(display.RanOutOfInput());
-  EXPECT_FALSE(display.NextInput(Wait::Block));
+  EXPECT_FALSE(display.Idle());
   EXPECT_TRUE(display.RanOutOfInput());
   EXPECT_EQ(idle_calls, 3);
   // Out for good: input queued afterwards is not delivered, the handler is not asked again.
   display.PressKey(1, Key::Enter);
-  EXPECT_FALSE(display.NextInput(Wait::Block));
-  EXPECT_FALSE(display.NextInput(Wait::Poll));
+  EXPECT_FALSE(display.Idle());
+  EXPECT_FALSE(display.NextInput());
   EXPECT_EQ(idle_calls, 3);
 }
 
 TEST(HeadlessDisplayTest, WithoutAHandlerAnEmptyQueueRunsOut) {
   HeadlessDisplay display;
   display.PressKey(1, Key::Escape);
-  EXPECT_TRUE(display.NextInput(Wait::Block));
-  EXPECT_FALSE(display.NextInput(Wait::Block));
+  EXPECT_TRUE(display.NextInput());
+  EXPECT_FALSE(display.Idle());
   EXPECT_TRUE(display.RanOutOfInput());
 }
 

@@ -105,7 +105,7 @@ class X11DisplayTest : public testing::Test {
   std::optional<InputEvent> WaitFor(const std::function<bool(const InputEvent&)>& wanted) {
     const auto deadline = Clock::now() + kEventTimeout;
     while (Clock::now() < deadline) {
-      while (auto event = display_->NextInput(Wait::Poll)) {
+      while (auto event = display_->NextInput()) {
         if (wanted(*event)) return event;
       }
       std::this_thread::sleep_for(10ms);
@@ -282,21 +282,22 @@ TEST_F(X11DisplayTest, PointerAndKeysArriveAsInputEvents) {
   }
 }
 
-TEST(X11DisplayLostTest, LosingTheServerEndsTheProcessInsteadOfHanging) {
+TEST(X11DisplayLostTest, LosingTheServerIsNotedInsteadOfHangingOrEndingTheProcess) {
   if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
   Xvfb server;
   ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
-  // Only the child connects: a dead connection ends whichever process touches it.
-  EXPECT_EXIT(
-      {
-        setenv("DISPLAY", server.Name().c_str(), 1);
-        auto display = OpenX11Display();
-        if (!display) std::_Exit(0);
-        server.Kill();
-        (*display)->NextInput(Wait::Block);
-        std::_Exit(0);
-      },
-      testing::ExitedWithCode(kErrorExitStatus), "lost the connection to the X display");
+  setenv("DISPLAY", server.Name().c_str(), 1);
+  auto display = OpenX11Display();
+  ASSERT_TRUE(display) << display.error();
+  EXPECT_FALSE((*display)->Lost());
+  server.Kill();
+  // The loop wakes on the broken connection and drains it.
+  pollfd connection{(*display)->ConnectionFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&connection, 1, 10000), 1) << "the connection does not wake the loop";
+  EXPECT_FALSE((*display)->NextInput());
+  ASSERT_TRUE((*display)->Lost());
+  EXPECT_NE((*display)->Lost()->find("lost the connection to the X display"), std::string::npos);
+  EXPECT_FALSE((*display)->NextInput()) << "a lost display delivers nothing more";
 }
 
 }  // namespace

@@ -14,9 +14,10 @@ TEST(ErrorReport, TextIsTheMessageThenTheModule) {
 
 TEST(ErrorReport, HookReceivesTheReportAndIsRemovedWithItsScope) {
   std::vector<RuntimeError> seen;
+  ErrorReport report;
   {
-    ScopedErrorHook hook([&](const RuntimeError& e) { seen.push_back(e); });
-    ReportError(ErrorNumber::WindowRecordNotFound, "WSLDIAL", "no record");
+    ScopedErrorHook hook(report, [&](const RuntimeError& e) { seen.push_back(e); });
+    report.Report(ErrorNumber::WindowRecordNotFound, "WSLDIAL", "no record");
   }
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].number, ErrorNumber::WindowRecordNotFound);
@@ -26,7 +27,8 @@ TEST(ErrorReport, HookReceivesTheReportAndIsRemovedWithItsScope) {
 
 TEST(ErrorReportDeathTest, WithoutAHookTheTextGoesToStandardErrorAndTheProcessEnds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(ReportError(ErrorNumber::WindowAlreadyOpen), testing::ExitedWithCode(kErrorExitStatus),
+  ErrorReport report;
+  EXPECT_EXIT(report.Report(ErrorNumber::WindowAlreadyOpen), testing::ExitedWithCode(kErrorExitStatus),
               "Run-time error 535: Window is already open");
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/paint/Fonts.h"
 #include "runtime/paint/Painter.h"
 #include "runtime/paint/Windows1252.h"
 
@@ -10,6 +11,12 @@ namespace runtime {
 namespace {
 
 constexpr std::string_view kSample = "Variable Number 1";
+
+// The fonts of these tests, opened once for all of them.
+Fonts& TestFonts() {
+  static Fonts fonts;
+  return fonts;
+}
 
 enum class Decoration { None, Underline, Strikeout };
 
@@ -24,7 +31,7 @@ FontRequest MakeFontRequest(std::string face, int points = 10, int weight = 400,
 }
 
 std::shared_ptr<const Font> OpenOrFail(const FontRequest& request, int dpi) {
-  auto font = Font::Open(request, dpi);
+  auto font = TestFonts().Open(request, dpi);
   EXPECT_TRUE(font.has_value()) << (font ? "" : font.error());
   return font ? *font : nullptr;
 }
@@ -59,9 +66,9 @@ TEST(FontTest, TheSameRequestGivesTheSameFont) {
 }
 
 TEST(FontTest, BadSizesAreErrors) {
-  EXPECT_FALSE(Font::Open(MakeFontRequest("DejaVu Sans", 0), 96));
-  EXPECT_FALSE(Font::Open(MakeFontRequest("DejaVu Sans"), 0));
-  EXPECT_FALSE(Font::Open(MakeFontRequest("DejaVu Sans", 10, 0), 96));
+  EXPECT_FALSE(TestFonts().Open(MakeFontRequest("DejaVu Sans", 0), 96));
+  EXPECT_FALSE(TestFonts().Open(MakeFontRequest("DejaVu Sans"), 0));
+  EXPECT_FALSE(TestFonts().Open(MakeFontRequest("DejaVu Sans", 10, 0), 96));
 }
 
 TEST(FontTest, ALargerDpiGivesLargerMetrics) {

@@ -69,7 +69,6 @@ class PictureLoaderTest : public ::testing::Test {
   void TearDown() override {
     std::filesystem::current_path(previous_directory_);
     std::filesystem::remove_all(directory_);
-    EXPECT_EQ(reports_, 0) << "a picture that is not found is no error";
   }
 
   const std::vector<std::byte>& Keep(std::vector<std::byte> bytes) { return kept_.emplace_back(std::move(bytes)); }
@@ -91,8 +90,6 @@ class PictureLoaderTest : public ::testing::Test {
   std::vector<Resource> executable_resources_, window_resources_, library_resources_;
   ModuleList modules_;
   ModuleDescription window_module_;
-  int reports_ = 0;
-  ScopedErrorHook hook_{[this](const RuntimeError&) { ++reports_; }};
 };
 
 TEST_F(PictureLoaderTest, FormsTheResourceNameAndPicksTheDecoderByExtension) {

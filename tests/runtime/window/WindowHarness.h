@@ -1,4 +1,4 @@
-// A runtime on the headless display over a test module of window definitions, and the loop run to its end.
+// Window records for tests, and the headless runtime over a module that holds one.
 #pragma once
 
 #include <functional>
@@ -11,9 +11,7 @@
 #include "resources/Definition.h"
 #include "resources/DefinitionWriter.h"
 #include "runtime/Runtime.h"
-#include "runtime/display/headless/HeadlessDisplay.h"
-#include "runtime/error/ErrorReport.h"
-#include "runtime/system/System.h"
+#include "tests/support/HeadlessRuntime.h"
 
 namespace window_testing {
 
@@ -62,13 +60,7 @@ inline std::vector<std::byte> DefinitionBytes(const windef::Window& window, std:
   return windef::WriteDefinition(windef::Definition{std::move(key), {window}});
 }
 
-// One event as the loop body saw it.
-struct Delivered {
-  int event = 0;
-  int control = 0;
-  int accepted = 0;  // AcceptedControl()
-  friend bool operator==(const Delivered&, const Delivered&) = default;
-};
+using Delivered = testing_support::HeadlessRuntime::Delivered;
 
 inline std::vector<Delivered> Only(const std::vector<Delivered>& events, int event) {
   std::vector<Delivered> kept;
@@ -78,88 +70,29 @@ inline std::vector<Delivered> Only(const std::vector<Delivered>& events, int eve
   return kept;
 }
 
-inline runtime::Point Centre(runtime::Rect r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
-
-// Runs the system while it lives; errors are recorded instead of ending the process.
-class Harness {
+// A runtime over one module that holds `definition` as kResourceName
+// ("DABDUMP"), or no resource when it is empty.
+class Harness : public testing_support::HeadlessRuntime {
  public:
-  // One module holding `definition` as kResourceName ("DABDUMP"); none when it is empty.
   explicit Harness(std::vector<std::byte> definition, runtime::Size screen = {1920, 1080},
                    int dpi = runtime::kDefaultDpi)
-      : bytes_(std::move(definition)) {
-    if (!bytes_.empty()) {
-      resources_.push_back(runtime::Resource{"DABDUMP", kResourceName, runtime::kLanguageEnglishUs, bytes_});
-    }
-    Start(resources_, screen, dpi);
-  }
-  Harness(std::span<const runtime::Resource> resources, runtime::Size screen, int dpi) { Start(resources, screen, dpi); }
-  // The module's resources point into the harness.
-  Harness(const Harness&) = delete;
-  Harness& operator=(const Harness&) = delete;
-
-  runtime::HeadlessDisplay& Display() { return *display_; }
-  runtime::System& System() { return *system_; }
-  const std::vector<runtime::RuntimeError>& Errors() const { return errors_; }
-  void ClearErrors() { errors_.clear(); }
-
-  // The window's open window, or nullptr.
-  runtime::Window* OpenOf(runtime::WindowHandle handle) {
-    runtime::DeclaredWindow* declared = system_->Find(handle);
-    return declared ? declared->open.get() : nullptr;
-  }
-  runtime::Window& Open(runtime::WindowHandle handle) {
-    runtime::Window* window = OpenOf(handle);
-    if (!window) throw std::logic_error("the window is not open");
-    return *window;
-  }
-  runtime::Control& Control(runtime::WindowHandle handle, int number) {
-    runtime::Control* control = Open(handle).Find(number);
-    if (!control) throw std::logic_error("no control " + std::to_string(number));
-    return *control;
-  }
-
-  void Click(runtime::WindowHandle handle, int number) {
-    display_->Click(Open(handle).Surface(), Centre(Control(handle, number).Bounds()));
-  }
-  void Mouse(runtime::WindowHandle handle, runtime::InputEvent::Type type, runtime::Point at) {
-    runtime::InputEvent input;
-    input.type = type;
-    input.surface = Open(handle).Surface();
-    input.position = at;
-    display_->QueueInput(input);
-  }
-  void Key(runtime::WindowHandle handle, runtime::Key key, bool shift = false) {
-    display_->PressKey(Open(handle).Surface(), key, shift);
-  }
-
-  // Runs the program's loop until it ends, as the window procedure does. When
-  // the queued input runs out the display is gone, which closes the window,
-  // so the loop always ends.
-  std::vector<Delivered> RunLoop(const std::function<void(const Delivered&)>& body = {}) {
-    std::vector<Delivered> delivered;
-    while (runtime::Accept()) {
-      Delivered d{runtime::CurrentEvent(), runtime::EventControl(), runtime::AcceptedControl()};
-      delivered.push_back(d);
-      if (body) body(d);
-    }
-    return delivered;
-  }
+      : Harness(std::make_unique<Module>(std::move(definition)), screen, dpi) {}
 
  private:
-  void Start(std::span<const runtime::Resource> resources, runtime::Size screen, int dpi) {
-    runtime::ModuleList modules;
-    modules.Add({"test", resources});
-    auto display = std::make_unique<runtime::HeadlessDisplay>(screen, dpi);
-    display_ = display.get();
-    system_ = std::make_unique<runtime::System>(std::move(modules), std::move(display));
-  }
+  // The module's resources point into it, so it is made before the runtime.
+  struct Module {
+    explicit Module(std::vector<std::byte> definition) : bytes(std::move(definition)) {
+      if (!bytes.empty()) {
+        resources.push_back(runtime::Resource{"DABDUMP", kResourceName, runtime::kLanguageEnglishUs, bytes});
+      }
+    }
+    std::vector<std::byte> bytes;
+    std::vector<runtime::Resource> resources;
+  };
+  Harness(std::unique_ptr<Module> module, runtime::Size screen, int dpi)
+      : HeadlessRuntime(module->resources, screen, dpi), module_(std::move(module)) {}
 
-  std::vector<std::byte> bytes_;
-  std::vector<runtime::Resource> resources_;
-  std::vector<runtime::RuntimeError> errors_;
-  runtime::ScopedErrorHook hook_{[this](const runtime::RuntimeError& e) { errors_.push_back(e); }};
-  runtime::HeadlessDisplay* display_ = nullptr;  // owned by the system
-  std::unique_ptr<runtime::System> system_;
+  std::unique_ptr<Module> module_;
 };
 
 }  // namespace window_testing

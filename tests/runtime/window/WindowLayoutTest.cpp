@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "resources/ProgramResources.h"
+#include "app/ProgramResources.h"
 #include "resources/ProgramWindow.h"
 #include "runtime/paint/Font.h"
 #include "runtime/window/WindowBuilder.h"
@@ -35,7 +35,7 @@ Layout ExpectedProgramLayout(int dpi, Size screen) {
   FontRequest font_request;
   font_request.face = "Segoe UI";
   font_request.points = 10;
-  auto font = Font::Open(font_request, dpi);
+  auto font = runtime::Fonts().Open(font_request, dpi);
   if (!font) throw std::runtime_error("the window font does not open: " + font.error());
   const Font& f = **font;
   const int w = (f.TextWidth("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
@@ -55,7 +55,7 @@ Layout ExpectedProgramLayout(int dpi, Size screen) {
 
 // The program window as the runtime opens it from the program's own resources.
 Layout OpenedProgramLayout(int dpi, Size screen) {
-  Harness harness(ProgramResources(), screen, dpi);
+  testing_support::HeadlessRuntime harness(ProgramResources(), screen, dpi);
   std::uint8_t v1 = 0, v2 = 0;
   WindowHandle handle = DeclareWindow(windef::kProgramWindowKey, windef::kProgramWindowLabel, {&v1, &v2, nullptr});
   OpenWindow(handle);
@@ -143,7 +143,7 @@ TEST(WindowUnitsTest, PositionsAndSizesAreConvertedInTheWindowsUnits) {
       FontRequest font_request;
       font_request.face = std::string(kDefaultFontFace);
       font_request.points = kDefaultFontPoints;
-      auto font = Font::Open(font_request, c.dpi);
+      auto font = harness.Context().GetFonts().Open(font_request, c.dpi);
       ASSERT_TRUE(font);
       mx = 2 * (((*font)->TextWidth("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2);
       my = (*font)->Height();

@@ -137,7 +137,7 @@ TEST(WindowOpeningTest, AControlOfAnUnknownKindConsumesNoVariable) {
   bytes.U8(399, 77);
   std::vector<std::byte> definition = bytes.Bytes();
   std::vector<Resource> resources{{"DABDUMP", "QUINDLE_RSC", kLanguageEnglishUs, definition}};
-  Harness harness(resources, {1920, 1080}, kDefaultDpi);
+  testing_support::HeadlessRuntime harness(resources);
   std::uint8_t first = 0;
   WindowHandle handle = DeclareWindow(windef::kProgramWindowKey, windef::kProgramWindowLabel, {&first, nullptr});
   OpenWindow(handle);
@@ -232,7 +232,7 @@ TEST(WindowOpeningTest, ClosingAWindowThatIsNotOpenDoesNothing) {
   OpenWindow(handle);
   EXPECT_NE(harness.OpenOf(handle), nullptr) << "the handle stays usable";
   ReleaseWindow(handle);
-  EXPECT_EQ(harness.System().Find(handle), nullptr);
+  EXPECT_EQ(harness.Context().Find(handle), nullptr);
   EXPECT_TRUE(harness.Display().LiveSurfaces().empty());
 }
 

@@ -42,12 +42,16 @@ class WindowRecordFinderTest : public ::testing::Test {
 
   std::optional<windef::Window> Find(std::string_view key, std::string_view label) {
     errors_.clear();
-    return FindWindowRecord(modules_, key, label);
+    auto found = FindWindowRecord(modules_, key, label);
+    if (!found) {
+      errors_.push_back(found.error());
+      return std::nullopt;
+    }
+    return std::move(*found);
   }
 
   ModuleList modules_;
-  std::vector<RuntimeError> errors_;
-  ScopedErrorHook hook_{[this](const RuntimeError& error) { errors_.push_back(error); }};
+  std::vector<RuntimeError> errors_;  // what FindWindowRecord returned instead of a window
 
  private:
   // Deques, so that the spans and views handed out stay valid as they grow.

@@ -1,7 +1,7 @@
 // Controls made at run time, hiding, and properties by number.
-#include "runtime/window/ControlOperations.h"
+#include "runtime/system/ControlOperations.h"
 
-#include "runtime/system/System.h"
+#include "runtime/system/Context.h"
 #include "runtime/window/ImageControl.h"
 #include "runtime/window/Property.h"
 #include "runtime/window/RegionControl.h"
@@ -9,10 +9,7 @@
 namespace runtime {
 namespace {
 
-Window* CurrentWindow() {
-  DeclaredWindow* top = System::Get().TopWindow();
-  return top ? top->open.get() : nullptr;
-}
+Window* CurrentWindow() { return Context::Current().TopOpenWindow(); }
 
 Control* FindControl(int number) {
   Window* window = CurrentWindow();

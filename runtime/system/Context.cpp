@@ -1,0 +1,201 @@
+// The runtime context: its windows, routing input, and the program's loop.
+#include "runtime/system/Context.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <utility>
+
+#include "runtime/events/EventNumber.h"
+#include "runtime/window/MessageBox.h"
+#include "runtime/window/WindowBuilder.h"
+#include "runtime/window/WindowRecordFinder.h"
+
+namespace runtime {
+namespace {
+
+// The one pointer to the running context. A context made while another runs
+// (a test's second program) stands in for it until it is gone.
+Context* running = nullptr;
+
+// A record's timer field counts hundredths of a second.
+constexpr std::chrono::milliseconds kTimerTick{10};
+
+}  // namespace
+
+Context::Context(ModuleList modules, std::unique_ptr<Display> display)
+    : outer_(running), modules_(std::move(modules)), display_(std::move(display)) {
+  assert(display_ && "a runtime needs a display");
+  running = this;
+  loop_.SetPrepare([this] { return Prepare(); });
+  if (const int fd = display_->ConnectionFd(); fd >= 0) loop_.AddFd(fd, [this] { RouteNextInput(); });
+}
+
+Context::~Context() {
+  // Windows go before the display that shows them; queues and references
+  // with the handle table.
+  windows_.clear();
+  running = outer_;
+}
+
+Context& Context::Current() {
+  assert(running && "no runtime context is running");
+  return *running;
+}
+
+// [Windows]
+
+WindowHandle Context::Declare(std::string key, std::string label, std::vector<void*> variables) {
+  if (variables.empty() || variables.back() != nullptr) variables.push_back(nullptr);
+  WindowHandle handle = next_handle_++;
+  auto window = std::make_unique<DeclaredWindow>();
+  *window = DeclaredWindow{handle, std::move(key), std::move(label), std::move(variables), nullptr, 0};
+  windows_.emplace(handle, std::move(window));
+  return handle;
+}
+
+DeclaredWindow* Context::Find(WindowHandle handle) {
+  auto it = windows_.find(handle);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+std::expected<void, RuntimeError> Context::Open(WindowHandle handle) {
+  DeclaredWindow* declared = Find(handle);
+  if (!declared) return {};
+  if (declared->open) return std::unexpected(MakeError(ErrorNumber::WindowAlreadyOpen));
+  // The record is read afresh at every opening and dropped once it is built.
+  auto record = FindWindowRecord(modules_, declared->key, declared->label);
+  if (!record) return std::unexpected(record.error());
+  BuildContext build{*display_, fonts_, modules_,
+                     [this, handle](int event, int control) { events_.Post({event, control, handle}); },
+                     declared->variables};
+  auto window = BuildWindow(*record, build);
+  if (!window) return std::unexpected(window.error());
+  declared->open = std::move(*window);
+  open_order_.push_back(handle);
+  events_.Post({Event::OpenWindow, 0, handle});
+  if (record->timer > 0) {
+    // One timer event waits at most: a slow loop body is not flooded.
+    declared->timer = loop_.AddTimer(kTimerTick * record->timer, [this, handle] {
+      if (!events_.Holds(Event::Timer, handle)) events_.Post({Event::Timer, 0, handle});
+    });
+  }
+  // Nothing is presented yet: the loop paints the window when it is about to
+  // wait, after the program has finished setting it up.
+  return {};
+}
+
+void Context::Close(WindowHandle handle) {
+  DeclaredWindow* declared = Find(handle);
+  if (!declared || !declared->open) return;
+  if (declared->timer != 0) loop_.Remove(std::exchange(declared->timer, 0));
+  declared->open.reset();
+  std::erase(open_order_, handle);
+  events_.DropFor(handle);
+  if (current_.window == handle) current_ = {};
+}
+
+void Context::Release(WindowHandle handle) {
+  Close(handle);
+  windows_.erase(handle);
+}
+
+DeclaredWindow* Context::TopWindow() { return open_order_.empty() ? nullptr : Find(open_order_.back()); }
+
+Window* Context::TopOpenWindow() {
+  DeclaredWindow* top = TopWindow();
+  return top ? top->open.get() : nullptr;
+}
+
+Window* Context::WindowOn(SurfaceId surface) {
+  for (WindowHandle handle : open_order_) {
+    DeclaredWindow* declared = Find(handle);
+    if (declared && declared->open && declared->open->Surface() == surface) return declared->open.get();
+  }
+  return nullptr;
+}
+
+// [Input and painting]
+
+bool Context::RouteNextInput() {
+  // One input a turn: the loop looks at its condition after each, so that a
+  // click's events are delivered before the next click is handled.
+  std::optional<InputEvent> input = display_->NextInput();
+  if (input) RouteInput(*input);
+  if (display_->Lost()) loop_.Stop();
+  return input.has_value();
+}
+
+void Context::RouteInput(const InputEvent& input) {
+  if (modal_) {
+    // While a message box is open only it takes input; the program's windows
+    // still repaint what was lost.
+    if (input.surface == modal_->Surface()) {
+      modal_->HandleInput(input);
+    } else if (input.type == InputEvent::Type::Expose) {
+      if (Window* window = WindowOn(input.surface)) window->HandleInput(input);
+    }
+    return;
+  }
+  if (Window* window = WindowOn(input.surface)) window->HandleInput(input);
+}
+
+void Context::PaintAll() {
+  for (WindowHandle handle : open_order_) {
+    if (DeclaredWindow* declared = Find(handle); declared && declared->open) {
+      declared->open->ShowVariables();
+      declared->open->Paint();
+    }
+  }
+  if (modal_) modal_->Paint();
+}
+
+bool Context::Prepare() {
+  // Input may already wait (Xlib reads it along with replies), or be left
+  // from the turn before.
+  if (RouteNextInput()) return true;
+  PaintAll();
+  // Presenting talks to the display, which may read input that arrived
+  // meanwhile: it would never wake the poll, so it is taken now.
+  if (RouteNextInput()) return true;
+  return display_->Idle();
+}
+
+// [The program's loop and the message box]
+
+bool Context::Accept() {
+  DeclaredWindow* top = TopWindow();
+  if (!top) {
+    current_ = {};
+    return false;
+  }
+  if (current_.event == Event::CloseWindow && current_.window == top->handle) {
+    // The loop body did not refuse the close request: the window goes.
+    Close(top->handle);
+    return false;
+  }
+  current_ = {};
+  top->open->ShowVariables();
+  std::optional<QueuedEvent> next;
+  if (!loop_.RunUntil([&] { return (next = events_.Take()).has_value(); })) {
+    // The display has gone: nothing more can happen in the window, so it is
+    // asked to close, as the platform would.
+    next = QueuedEvent{Event::CloseWindow, 0, top->handle};
+  }
+  current_ = *next;
+  return true;
+}
+
+std::expected<int, RuntimeError> Context::ShowMessage(std::string_view text, std::string_view caption) {
+  Window* owner = TopOpenWindow();
+  MessageBox box(*display_, fonts_, modules_);
+  if (auto opened = box.Open(text, caption, owner ? owner->Surface() : 0); !opened) {
+    return std::unexpected(opened.error());
+  }
+  Window* outer = std::exchange(modal_, &box.GetWindow());
+  const bool dismissed = loop_.RunUntil([&] { return box.Dismissed(); });
+  modal_ = outer;
+  return dismissed ? kMessageOk : 0;
+}
+
+}  // namespace runtime

@@ -1,0 +1,132 @@
+// The runtime context: the one owner of everything that lives as long as the runtime.
+//
+// One Context exists while a program runs (or while a test drives one; a
+// second one made meanwhile is the current one until it is gone). It
+// owns the program's modules, the display, the error report, the handle
+// table with its queues and references, the fonts, the event queue and the
+// one event loop, and the declared windows. The operations that the program
+// calls (runtime/Runtime.h) are one-line forwarders onto Context::Current().
+//
+// How an event travels: the loop (events/EventLoop.h) wakes on the display's
+// connection and the context drains the display's input, routing each input
+// event to the window of its surface (only the message box's surface while
+// one is open); the window hit-tests it to a control, and the control posts
+// the runtime's events ("EVENT:Accepted", ...) into the event queue, from
+// which Accept delivers them to the program's loop one at a time. Before the
+// loop waits, the context brings the windows up to date with their
+// variables and paints what is dirty.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/data/HandleTable.h"
+#include "runtime/data/Queues.h"
+#include "runtime/data/References.h"
+#include "runtime/display/Display.h"
+#include "runtime/error/ErrorReport.h"
+#include "runtime/events/EventLoop.h"
+#include "runtime/events/EventQueue.h"
+#include "runtime/module/ModuleList.h"
+#include "runtime/paint/Fonts.h"
+#include "runtime/window/Window.h"
+
+namespace runtime {
+
+using WindowHandle = std::uint32_t;  // 0 names no window
+
+// A declared window: what it was declared with, and its window while open.
+struct DeclaredWindow {
+  WindowHandle handle = 0;
+  std::string key;
+  std::string label;
+  std::vector<void*> variables;  // ended by nullptr
+  std::unique_ptr<Window> open;
+  EventLoop::SourceId timer = 0;  // while open, when its record asks for a timer
+};
+
+inline constexpr int kMessageOk = 1;  // what ShowMessage returns when OK dismissed the box
+
+class Context {
+ public:
+  Context(ModuleList modules, std::unique_ptr<Display> display);
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  // The running context; asserts that there is one.
+  static Context& Current();
+
+  Display& GetDisplay() const { return *display_; }
+  const ModuleList& Modules() const { return modules_; }
+  ErrorReport& Errors() { return errors_; }
+  Queues& GetQueues() { return queues_; }
+  References& GetReferences() { return references_; }
+  Fonts& GetFonts() { return fonts_; }
+  EventLoop& Loop() { return loop_; }
+  EventQueue& Events() { return events_; }
+  const QueuedEvent& CurrentEvent() const { return current_; }
+
+  // Reports an error through the one report and gives `fallback` instead of a value.
+  template <typename T>
+  T Reported(std::expected<T, RuntimeError> result, T fallback = {}) {
+    if (result) return *std::move(result);
+    errors_.Report(result.error());
+    return fallback;
+  }
+  void Reported(const std::expected<void, RuntimeError>& result) {
+    if (!result) errors_.Report(result.error());
+  }
+
+  // Windows.
+  WindowHandle Declare(std::string key, std::string label, std::vector<void*> variables);
+  DeclaredWindow* Find(WindowHandle handle);
+  std::expected<void, RuntimeError> Open(WindowHandle handle);
+  void Close(WindowHandle handle);
+  void Release(WindowHandle handle);
+  // The window opened last that is still open: the one the loop and the
+  // control operations work on.
+  DeclaredWindow* TopWindow();
+  Window* TopOpenWindow();
+  // The open window that owns a surface, or nullptr.
+  Window* WindowOn(SurfaceId surface);
+
+  // The event loop of the program: the next event, or false once the
+  // window has closed.
+  bool Accept();
+  // Shows a modal message box over the top window and runs the loop until
+  // OK is pressed: kMessageOk, or 0 when the display has gone.
+  std::expected<int, RuntimeError> ShowMessage(std::string_view text, std::string_view caption);
+
+  // The message box's window while one is open, for tools and tests that
+  // read what it shows; nullptr otherwise.
+  const Window* ModalWindow() const { return modal_; }
+
+ private:
+  bool Prepare();
+  bool RouteNextInput();
+  void RouteInput(const InputEvent& input);
+  void PaintAll();
+
+  Context* outer_;  // the context that ran before this one, if any
+  ModuleList modules_;
+  std::unique_ptr<Display> display_;
+  ErrorReport errors_;
+  HandleTable handles_;
+  Queues queues_{handles_};
+  References references_{handles_};
+  Fonts fonts_;
+  EventLoop loop_;
+  EventQueue events_;
+  QueuedEvent current_;
+  std::map<WindowHandle, std::unique_ptr<DeclaredWindow>> windows_;
+  std::vector<WindowHandle> open_order_;
+  WindowHandle next_handle_ = 1;
+  Window* modal_ = nullptr;
+};
+
+}  // namespace runtime
