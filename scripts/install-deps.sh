@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with --test, testing) needs,
-# when they are missing. Needs root or sudo for apt-get.
+# Installs the Debian packages that building needs, when they are missing:
+#   install-deps.sh --build   what building and running the program needs
+#   install-deps.sh           that, and the libraries the tests and benchmarks build against
+#   install-deps.sh --test    all that, and the tools the tests and the packaging check run
+# Needs root or sudo for apt-get.
 set -euo pipefail
 
+mode=${1:-}
+if [[ -n "$mode" && "$mode" != --build && "$mode" != --test ]]; then
+  echo "usage: $0 [--build | --test]" >&2
+  exit 2
+fi
+
 packages=(build-essential cmake pkg-config libx11-dev libfreetype-dev libfontconfig-dev
-          fontconfig fonts-dejavu-core libpng-dev libgtest-dev libgmock-dev libbenchmark-dev)
-if [[ "${1:-}" == "--test" ]]; then
+          fontconfig fonts-dejavu-core libpng-dev)
+if [[ "$mode" != --build ]]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
+fi
+if [[ "$mode" == --test ]]; then
   packages+=(xvfb xdotool imagemagick x11-utils clang-16 libclang-rt-16-dev)
+  # The packaging check: validators, the manual page formatter, an SVG
+  # renderer, and what cpack needs to compute a .deb's dependencies.
+  packages+=(desktop-file-utils appstream groff-base librsvg2-bin dpkg-dev file)
 fi
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: once with warnings as errors, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing smoke.
+# Builds and runs every test: once with warnings as errors (then checks what
+# that build installs and packages), once under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short fuzzing smoke.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
@@ -16,6 +17,8 @@ run_suite() {
 
 echo "== build and test with -Werror"
 run_suite build/werror -DQUINDLE_WERROR=ON
+echo "== install rules and the Debian package"
+scripts/check-package.sh build/werror
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/asan -DQUINDLE_WERROR=ON -DQUINDLE_SANITIZE=ON -DQUINDLE_BENCH=OFF

@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# Checks what the program installs and its Debian package.
+#
+# scripts/check-package.sh [BUILD-DIR]
+#
+# With no BUILD-DIR, a Release build is configured in build/package. Then:
+# the desktop entry, the AppStream metadata and the manual page validate, and
+# the SVG icon looks like each PNG; `cmake --install` into a temporary prefix
+# puts exactly the files listed in packaging/files-<component>.txt; the .deb
+# that cpack makes holds those files, installs with apt-get, its `quindle`
+# opens its window from the PATH under an Xvfb started here and ends with exit
+# status 0 on Escape; and purging the package leaves none of its files.
+# Installing needs root or sudo; a quindle package installed beforehand is
+# left alone and the check fails instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build/package}
+components=(program)   # each has its list packaging/files-<component>.txt
+package=quindle        # the package made from the component "program"
+step_timeout=10        # seconds for the window to appear, and for the program to end
+
+fail() {
+  echo "check-package: FAILED: $*" >&2
+  exit 1
+}
+note() { echo "-- $*"; }
+
+# Whether dpkg has the package installed, or remembers its configuration files.
+package_present() {
+  local status
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) || return 1
+  [[ -n "$status" && "$status" != *not-installed ]]
+}
+
+for tool in desktop-file-validate appstreamcli groff dpkg-deb dpkg-shlibdeps cpack rsvg-convert compare identify \
+            Xvfb xdotool xprop apt-get; do
+  command -v "$tool" >/dev/null ||
+    fail "$tool is not installed (scripts/install-deps.sh --test installs the packaging tools)"
+done
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+
+if [[ $# -eq 0 ]]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUINDLE_TESTS=OFF -DQUINDLE_BENCH=OFF >/dev/null
+fi
+[[ -f "$build/CMakeCache.txt" ]] || fail "$build is not a configured build folder"
+cmake --build "$build" -j "$(nproc)" --target quindle desktop_data >/dev/null
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ -n "$version" ]] || fail "no project version in $build/CMakeCache.txt"
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+installed_here=""
+cleanup() {
+  if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then
+    kill "$program_pid" 2>/dev/null
+    wait "$program_pid" 2>/dev/null
+  fi
+  if [[ -n "$xvfb_pid" ]]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  if [[ -n "$installed_here" ]] && package_present; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq -o DPkg::Lock::Timeout=120 "$package" >/dev/null 2>&1
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# expected_files COMPONENT...: the listed files of those components, sorted.
+expected_files() {
+  local component
+  for component in "$@"; do
+    grep -v -e '^#' -e '^$' "packaging/files-$component.txt"
+  done | LC_ALL=C sort
+}
+
+# same_files NAME EXPECTED ACTUAL: the two sorted lists are equal, or the check fails showing how they differ.
+same_files() {
+  if ! diff -u --label expected --label "$1" "$2" "$3" >"$work/files.diff"; then
+    cat "$work/files.diff" >&2
+    fail "$1 differs from the listed files"
+  fi
+}
+
+# installed_files PREFIX: the files and links under PREFIX, relative to it, sorted.
+installed_files() {
+  (cd "$1" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+}
+
+echo "== packaging check of $build (version $version)"
+
+note "cmake --install puts exactly the listed files"
+expected_files "${components[@]}" >"$work/expected-all"
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+installed_files "$prefix" >"$work/installed-all"
+same_files "cmake --install" "$work/expected-all" "$work/installed-all"
+for component in "${components[@]}"; do
+  expected_files "$component" >"$work/expected-$component"
+  cmake --install "$build" --prefix "$work/component-$component" --component "$component" >/dev/null
+  installed_files "$work/component-$component" >"$work/installed-$component"
+  same_files "cmake --install --component $component" "$work/expected-$component" "$work/installed-$component"
+done
+[[ -x "$prefix/bin/quindle" ]] || fail "bin/quindle is not executable"
+
+note "desktop entry, AppStream metadata and manual page validate"
+desktop_entry=$(echo "$prefix"/share/applications/*.desktop)
+app_id=$(basename "$desktop_entry" .desktop)
+messages=$(desktop-file-validate "$desktop_entry" 2>&1) || fail "desktop-file-validate: $messages"
+[[ -z "$messages" ]] || fail "desktop-file-validate warns: $messages"
+appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+  fail "appstreamcli validate: $(cat "$work/appstream.log")"
+# The metadata, its launchable desktop entry and the icon agree with each other.
+appstreamcli validate-tree --no-net "$prefix" >"$work/appstream.log" 2>&1 ||
+  fail "appstreamcli validate-tree: $(cat "$work/appstream.log")"
+icon=$(sed -n 's/^Icon=//p' "$desktop_entry")
+[[ "$icon" == "$app_id" ]] || fail "the desktop entry's icon is '$icon', not the application id $app_id"
+exec=$(sed -n 's/^Exec=//p' "$desktop_entry")
+[[ "$exec" == quindle ]] || fail "the desktop entry runs '$exec', not quindle"
+messages=$(gzip -dc "$prefix/share/man/man1/quindle.1.gz" | LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 2>&1) ||
+  fail "groff: $messages"
+[[ -z "$messages" ]] || fail "the manual page has warnings: $messages"
+
+note "the release is $version everywhere"
+grep -m1 -o '<release version="[^"]*"' "$prefix/share/metainfo/$app_id.metainfo.xml" |
+  grep -qx "<release version=\"$version\"" || fail "the newest release in the AppStream metadata is not $version"
+grep -m1 '^## ' CHANGELOG.md | grep -q "^## $version " || fail "the newest entry in CHANGELOG.md is not $version"
+grep -q "^\.TH QUINDLE 1 .*\"Quindle $version\"" packaging/quindle.1 || fail "the manual page is not of Quindle $version"
+
+note "the PNG icons have their sizes and look like the SVG icon"
+svg="$prefix/share/icons/hicolor/scalable/apps/$app_id.svg"
+for png in "$prefix"/share/icons/hicolor/*x*/apps/"$app_id".png; do
+  size=$(basename "$(dirname "$(dirname "$png")")")
+  [[ "$(identify -format '%wx%h' "$png")" == "$size" ]] || fail "$png is not $size pixels"
+  rsvg-convert -w "${size%x*}" -h "${size#*x}" "$svg" -o "$work/svg.png" || fail "rsvg-convert cannot draw $svg"
+  # Only the smoothing of the edges may differ, by less than a tenth.
+  differing=$(compare -metric AE -fuzz 10% "$work/svg.png" "$png" null: 2>&1) || true
+  [[ "$differing" == 0 ]] || fail "the $size icon differs from the SVG drawn at that size in $differing pixels"
+done
+
+note "the .deb holds the listed files"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+  fail "cpack: $(cat "$work/cpack.log")"
+debs=("$work/deb/${package}_${version}"-*.deb)
+[[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "cpack made no single ${package}_${version}-*.deb: $(ls "$work/deb")"
+deb=${debs[0]}
+dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\./usr/||' | LC_ALL=C sort >"$work/deb-files"
+same_files "dpkg-deb --contents" "$work/expected-program" "$work/deb-files"
+[[ "$(dpkg-deb --field "$deb" Package)" == "$package" ]] || fail "the package is not named $package"
+for field in Section Maintainer Description Homepage; do
+  [[ -n "$(dpkg-deb --field "$deb" "$field")" ]] || fail "the package has no $field"
+done
+depends=$(dpkg-deb --field "$deb" Depends)
+[[ "$depends" == *libx11-6* && "$depends" == *libpng16-16* ]] ||
+  fail "the package's dependencies were not computed from its libraries: '$depends'"
+
+note "apt-get installs the package"
+if package_present; then
+  fail "a $package package is installed already; remove it (apt-get purge $package) and run the check again"
+fi
+installed_here=yes
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=120 "$deb" >"$work/apt.log" 2>&1 ||
+  fail "apt-get install: $(cat "$work/apt.log")"
+dpkg-query -L "$package" >"$work/package-paths"
+[[ "$(command -v quindle)" == /usr/bin/quindle ]] || fail "quindle is not on the PATH as /usr/bin/quindle"
+while read -r file; do
+  [[ -e "/usr/$file" ]] || fail "/usr/$file is not installed"
+  grep -qx "/usr/$file" "$work/package-paths" || fail "dpkg does not list /usr/$file"
+done <"$work/expected-program"
+
+note "quindle from the PATH opens its window and ends on Escape"
+number_pipe="$work/display-number"
+mkfifo "$number_pipe"
+exec {number_fd}<>"$number_pipe"
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$number_pipe" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_number=""
+read -r -t "$step_timeout" -u "$number_fd" display_number || true
+exec {number_fd}<&-
+[[ -n "$display_number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$display_number"
+
+(cd "$work" && exec quindle) >"$work/program.log" 2>&1 &
+program_pid=$!
+window=""
+deadline=$((SECONDS + step_timeout))
+while [[ -z "$window" ]]; do
+  window=$(xdotool search --name '^Caption$' 2>/dev/null | head -n 1) || true
+  [[ -n "$window" ]] && break
+  kill -0 "$program_pid" 2>/dev/null || fail "quindle ended before its window appeared: $(cat "$work/program.log")"
+  ((SECONDS < deadline)) || fail "the window \"Caption\" did not appear within $step_timeout s"
+  sleep 0.05
+done
+[[ "$(xprop -id "$window" WM_NAME)" == 'WM_NAME(STRING) = "Caption"' ]] ||
+  fail "the window's name is not \"Caption\": $(xprop -id "$window" WM_NAME)"
+# xdotool sends the key's press and then its release; the program may have
+# closed its window on the press already, which makes the release fail, so
+# xdotool's own status counts only while the program runs on.
+if ! xdotool key --window "$window" Escape >"$work/xdotool.log" 2>&1; then
+  sleep 0.5
+  if kill -0 "$program_pid" 2>/dev/null; then fail "xdotool could not send Escape: $(cat "$work/xdotool.log")"; fi
+fi
+deadline=$((SECONDS + step_timeout))
+while kill -0 "$program_pid" 2>/dev/null; do
+  ((SECONDS < deadline)) || fail "quindle did not end within $step_timeout s of Escape"
+  sleep 0.05
+done
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[[ $status -eq 0 ]] || fail "quindle ended with exit status $status: $(cat "$work/program.log")"
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=""
+
+note "apt-get purge removes every file of the package"
+# The folders that no other package shares must go too.
+own_folders=()
+while read -r path; do
+  [[ -d "$path" ]] || continue
+  owners=$(dpkg-query -S "$path" 2>/dev/null | sed 's/: .*//')
+  [[ "$owners" == "$package" ]] && own_folders+=("$path")
+done <"$work/package-paths"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq -o DPkg::Lock::Timeout=120 "$package" >"$work/apt.log" 2>&1 ||
+  fail "apt-get purge: $(cat "$work/apt.log")"
+installed_here=""
+! package_present || fail "dpkg still knows the package after the purge"
+while read -r path; do
+  [[ -d "$path" ]] && continue
+  [[ ! -e "$path" && ! -L "$path" ]] || fail "$path is left after the purge"
+done <"$work/package-paths"
+for path in "${own_folders[@]}"; do
+  [[ ! -e "$path" ]] || fail "the folder $path is left after the purge"
+done
+[[ ${#own_folders[@]} -gt 0 ]] || fail "no folder belonged to the package alone (expected at least its doc folder)"
+echo "== packaging check passed"
