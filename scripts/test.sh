@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: once with warnings as errors (then checks what
+# Builds and runs every test: first the layer check of the includes, then once
+# with warnings as errors (then checks what
 # that build installs and packages), once under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a short fuzzing smoke.
 set -euo pipefail
@@ -15,6 +16,8 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
+echo "== includes follow the layers"
+scripts/check-layers.sh
 echo "== build and test with -Werror"
 run_suite build/werror -DQUINDLE_WERROR=ON
 echo "== install rules and the Debian package"

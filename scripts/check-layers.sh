@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Checks that every include points down a layer: a folder of the runtime
+# includes only the folders below it that it may know, the format knows
+# nothing of the runtime, and only one folder names each platform library.
+# Prints each offending include and exits 1; prints a summary and exits 0.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+# What each folder may include besides itself: the folders of the included
+# files ("runtime/display" is the display interface, not the displays in the
+# folders below it).
+declare -A allowed=(
+  [resources]=""
+  [runtime/module]=""
+  [runtime/error]=""
+  [runtime/data]="runtime/error"
+  [runtime/paint]=""
+  [runtime/picture]="runtime/module runtime/paint"
+  [runtime/display]="runtime/paint"
+  [runtime/display/headless]="runtime/display runtime/paint"
+  [runtime/display/x11]="runtime/display runtime/paint"
+  [runtime/display/wayland]="runtime/display runtime/paint"
+  [runtime/events]=""
+  [runtime/window]="resources runtime/module runtime/error runtime/paint runtime/picture runtime/display runtime/events"
+  [runtime/accessibility]="runtime/module runtime/error runtime/paint runtime/display runtime/events runtime/window"
+  [runtime/system]="resources runtime/module runtime/error runtime/data runtime/paint runtime/picture runtime/display runtime/events runtime/window runtime/accessibility"
+  [runtime]="runtime/system runtime/window runtime/events runtime/data"
+  [slider]="runtime runtime/system runtime/window runtime/events runtime/data"
+  [app]="resources runtime runtime/system runtime/module runtime/display/x11 runtime/display/wayland slider"
+)
+
+# The platform headers, and the one folder that may include each.
+declare -A platform_owner=(
+  ['X11/']=runtime/display/x11
+  ['wayland-']=runtime/display/wayland
+  ['xkbcommon/']=runtime/display/wayland
+  ['libdecor']=runtime/display/wayland
+  ['systemd/sd-bus']=runtime/accessibility
+)
+
+failures=0
+checked=0
+while IFS= read -r file; do
+  from=$(dirname "$file")
+  [[ -v allowed[$from] ]] || continue
+  while IFS=: read -r line include; do
+    checked=$((checked + 1))
+    if [[ "$include" =~ ^\#include\ \"([^\"]+)\" ]]; then
+      path=${BASH_REMATCH[1]}
+      to=$(dirname "$path")
+      [[ "$to" == "$from" ]] && continue
+      ok=false
+      for permitted in ${allowed[$from]}; do
+        [[ "$to" == "$permitted" ]] && ok=true
+      done
+      if ! $ok; then
+        echo "$file:$line: $from may not include $path"
+        failures=$((failures + 1))
+      fi
+    elif [[ "$include" =~ ^\#include\ \<([^\>]+)\> ]]; then
+      path=${BASH_REMATCH[1]}
+      for prefix in "${!platform_owner[@]}"; do
+        owner=${platform_owner[$prefix]}
+        if [[ "$path" == "$prefix"* && "$from" != "$owner" ]]; then
+          echo "$file:$line: only $owner may include <$path>"
+          failures=$((failures + 1))
+        fi
+      done
+    fi
+  done < <(grep -n '^#include ' "$file")
+done < <(git ls-files -- 'runtime/*' 'resources/*' 'slider/*' 'app/*' | grep -E '\.(h|cpp)$')
+
+if ((failures > 0)); then
+  echo "check-layers: $failures includes go against the layers"
+  exit 1
+fi
+echo "check-layers: $checked includes follow the layers"
