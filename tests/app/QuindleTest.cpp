@@ -106,8 +106,14 @@ TEST_F(QuindleTest, TheSwitchReportsVariableOneAndShowsItsPicture) {
   EXPECT_EQ(messages.size(), 2u) << "one message per click, none for the region's own events";
 }
 
-TEST_F(QuindleTest, SwitchPixelsAreThePictureOverTheWindowFace) {
+TEST_F(QuindleTest, TheFirstFrameIsTheFinishedWindowWithTheSwitchPixels) {
   driver.Then([&] {
+    // The program waits for input for the first time: exactly one frame has
+    // been presented, the whole window, and it shows the switch.
+    const auto& presented = driver.Display().Surface(driver.ProgramSurface())->presented;
+    ASSERT_EQ(presented.size(), 1u) << "a frame was presented before the window was finished";
+    EXPECT_EQ(presented[0], driver.ProgramWindow().Frame().Bounds());
+    EXPECT_FALSE(driver.Control(kBox1).IsVisible()) << "the first frame holds no plain check box 3";
     Switch s = FindSwitch(driver);
     auto off = runtime::LoadPicture("~Slider-Off.png", driver.Context().Modules());
     ASSERT_TRUE(off);

@@ -84,6 +84,16 @@ TEST(DefinitionReader, RefusesEveryTruncationOfAValidResource) {
   }
 }
 
+TEST(DefinitionReader, TheWallpaperModeIsTheLowTwoBitsOfItsByte) {
+  constexpr std::int32_t kWallpaperModeByte = 49 + 110;  // in the program's window record
+  for (auto [stored, mode] : {std::pair<int, int>{0x00, 0}, {0x03, 3}, {0xFE, 2}, {0x7D, 1}}) {
+    std::expected<Definition, FormatError> read =
+        ReadDefinition(Program().U8(kWallpaperModeByte, static_cast<std::uint8_t>(stored)).Bytes());
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->windows.at(0).wallpaper_mode, mode) << "stored byte " << stored;
+  }
+}
+
 TEST(DefinitionReader, PassesOverControlsOfKindsItDoesNotBuild) {
   for (std::uint8_t kind : {Kind::Image, Kind::Region, std::uint8_t{7}, std::uint8_t{200}}) {
     SCOPED_TRACE(static_cast<int>(kind));

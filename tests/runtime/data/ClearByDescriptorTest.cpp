@@ -65,6 +65,15 @@ TEST(ClearByDescriptor, NullsReferenceSlotsWithoutReleasingThem) {
   EXPECT_TRUE(errors.Take().empty());
 }
 
+TEST(ClearByDescriptor, AHeaderWithDimensionsClearsEveryRecordItDescribes) {
+  // Three records of 8 bytes side by side; in each, a number after a gap of 4.
+  const Bytes three_records = Group(0x10, 8, 1, {1, 3, 6, 0x08, 4});
+  EXPECT_EQ(ClearedBytes(three_records, 24), Marks(24, {{4, 8}, {12, 16}, {20, 24}}));
+  // Nested: two records, each a group of two 4-byte numbers whose second is cleared.
+  const Bytes nested = Group(0x10, 8, 1, {1, 2, 22, 0, 8, 0, 0, 0, 1, 0, 0, 0, 17, 0, 0, 0, 6, 0x08, 4});
+  EXPECT_EQ(ClearedBytes(nested, 16), Marks(16, {{4, 8}, {12, 16}}));
+}
+
 TEST(ClearByDescriptor, ReportsARefusedDescriptorAndTouchesNothing) {
   test::ErrorCollector errors;
   Bytes block(8, kFill);
