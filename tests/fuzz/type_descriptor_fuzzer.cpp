@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "runtime/data/ClearByDescriptor.h"
-#include "runtime/system/DataOperations.h"
+#include "runtime/data/HandleTable.h"
+#include "runtime/data/Queues.h"
 #include "runtime/data/TypeDescriptor.h"
-#include "runtime/error/ErrorReport.h"
 
 namespace {
 
@@ -23,7 +23,6 @@ void Check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static runtime::ScopedErrorHook ignore_reports([](const runtime::RuntimeError&) {});
   const std::span<const std::uint8_t> bytes(data, size);
   auto descriptor = runtime::ReadTypeDescriptor(bytes);
   if (!descriptor) {
@@ -42,21 +41,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Exactly the record's bytes, so that the sanitizers see any write past them.
   std::vector<std::uint8_t> block(static_cast<std::size_t>(descriptor->record_size), 0xAB);
-  runtime::ClearByDescriptor(block.data(), bytes);
+  Check(runtime::ClearDescribed(block.data(), bytes).has_value());
 
-  const runtime::Handle queue = runtime::NewQueue(bytes);
-  Check(queue != runtime::kNullHandle);
-  runtime::AddRecord(queue);
-  runtime::AddRecord(queue);
+  runtime::HandleTable table;
+  runtime::Queues queues(table);
+  const auto made = queues.New(bytes);
+  Check(made.has_value());
+  const runtime::Handle queue = *made;
+  Check(queues.Add(queue).has_value());
+  Check(queues.Add(queue).has_value());
   std::vector<std::int32_t> keys;
   for (std::size_t i = 0; i < descriptor->fields.size() && i < 4; ++i) keys.push_back(static_cast<std::int32_t>(i + 1));
   keys.push_back(0);
-  runtime::GetRecordByKey(queue, keys);
-  Check(runtime::ErrorCode() == 0);
-  runtime::DeleteRecord(queue);
-  runtime::PutRecord(queue);
-  Check(runtime::ErrorCode() == 30);
-  Check(runtime::RecordCount(queue) == 1);
-  runtime::DisposeQueue(queue);
+  Check(queues.GetByKey(queue, keys).has_value());
+  Check(queues.ErrorCode() == runtime::ErrorNumber::None);
+  Check(queues.Delete(queue).has_value());
+  Check(queues.Put(queue).has_value());
+  Check(queues.ErrorCode() == runtime::ErrorNumber::EntryNotFound);
+  Check(queues.Count(queue).value_or(-1) == 1);
+  Check(queues.Dispose(queue).has_value());
   return 0;
 }
