@@ -7,6 +7,7 @@
 // [SECTION] Input
 #include "runtime/display/x11/X11Display.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -37,6 +38,9 @@ namespace {
 constexpr int kMaxDpi = 1000;
 constexpr std::size_t kKeyTextBytes = 32;
 constexpr int kBitmapPad = 32;
+// Pixels converted at a time when presenting: 64 KiB at 32 bits a pixel,
+// below the size at which malloc maps fresh pages.
+constexpr int kStripPixels = 16 * 1024;
 
 enum AtomIndex {
   kWmProtocols,
@@ -292,35 +296,40 @@ void X11Display::Present(SurfaceId id, const Bitmap& frame, Rect area) {
   const Size size = found->second.size;
   const Rect clipped = area.Intersected(frame.Bounds()).Intersected({0, 0, size.width, size.height});
   if (clipped.IsEmpty()) return;
-  // Only the presented area is converted, into an image of its own size.
+  // Only the presented area is converted, a strip of rows at a time into a
+  // small image, so that no second whole-window buffer is ever made.
+  const int strip_rows = std::clamp(kStripPixels / clipped.width, 1, clipped.height);
   XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
-                               static_cast<unsigned>(clipped.width), static_cast<unsigned>(clipped.height),
+                               static_cast<unsigned>(clipped.width), static_cast<unsigned>(strip_rows),
                                kBitmapPad, 0);
   if (image == nullptr) return;
   // XDestroyImage frees the pixels with free(), so they come from calloc.
   image->data = static_cast<char*>(
-      std::calloc(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(clipped.height), 1));
+      std::calloc(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(strip_rows), 1));
   if (image->data == nullptr) {
     XDestroyImage(image);
     return;
   }
   const bool host_order = (image->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
   const bool direct = image->bits_per_pixel == 32 && host_order;
-  for (int y = 0; y < clipped.height; ++y) {
-    const auto row = frame.Row(clipped.y + y);
-    char* line = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
-    for (int x = 0; x < clipped.width; ++x) {
-      const unsigned long pixel = format_.Pixel(row[static_cast<std::size_t>(clipped.x + x)]);
-      if (direct) {
-        const auto value = static_cast<std::uint32_t>(pixel);
-        std::memcpy(line + static_cast<std::ptrdiff_t>(x) * 4, &value, sizeof value);
-      } else {
-        XPutPixel(image, x, y, pixel);
+  for (int top = 0; top < clipped.height; top += strip_rows) {
+    const int rows = std::min(strip_rows, clipped.height - top);
+    for (int y = 0; y < rows; ++y) {
+      const auto row = frame.Row(clipped.y + top + y);
+      char* line = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
+      for (int x = 0; x < clipped.width; ++x) {
+        const unsigned long pixel = format_.Pixel(row[static_cast<std::size_t>(clipped.x + x)]);
+        if (direct) {
+          const auto value = static_cast<std::uint32_t>(pixel);
+          std::memcpy(line + static_cast<std::ptrdiff_t>(x) * 4, &value, sizeof value);
+        } else {
+          XPutPixel(image, x, y, pixel);
+        }
       }
     }
+    XPutImage(display_, found->second.window, gc_, image, 0, 0, clipped.x, clipped.y + top,
+              static_cast<unsigned>(clipped.width), static_cast<unsigned>(rows));
   }
-  XPutImage(display_, found->second.window, gc_, image, 0, 0, clipped.x, clipped.y,
-            static_cast<unsigned>(clipped.width), static_cast<unsigned>(clipped.height));
   XDestroyImage(image);  // frees its pixels too
   XFlush(display_);
 }
