@@ -204,10 +204,16 @@ while [[ -z "$window" ]]; do
 done
 [[ "$(xprop -id "$window" WM_NAME)" == 'WM_NAME(STRING) = "Caption"' ]] ||
   fail "the window's name is not \"Caption\": $(xprop -id "$window" WM_NAME)"
-# The task bar's icon: 64 by 64 pixels, as app/CMakeLists.txt embeds it.
-icon_size=$(xprop -id "$window" -len 8 _NET_WM_ICON)
-[[ "$icon_size" == '_NET_WM_ICON(CARDINAL) = '*'64'*'64'* ]] ||
-  fail "the window's _NET_WM_ICON is not a 64 by 64 icon: $icon_size"
+# The task bar's icon, as app/CMakeLists.txt embeds it: width and height 64,
+# then one ARGB number a pixel, some of them opaque.
+xprop -id "$window" -notype -f _NET_WM_ICON 32c ' = $0+\n' _NET_WM_ICON | sed 's/^_NET_WM_ICON = //' |
+  tr ',' '\n' | tr -d ' ' >"$work/icon-items"
+[[ "$(head -n 2 "$work/icon-items" | paste -sd' ')" == "64 64" ]] ||
+  fail "the window's _NET_WM_ICON is not a 64 by 64 icon: $(head -n 2 "$work/icon-items" | paste -sd' ')"
+[[ $(wc -l <"$work/icon-items") -eq $((2 + 64 * 64)) ]] ||
+  fail "the window's _NET_WM_ICON has $(wc -l <"$work/icon-items") items, not 2 + 64 * 64"
+tail -n +3 "$work/icon-items" | awk '$1 >= 4278190080 { opaque = 1 } END { exit !opaque }' ||
+  fail "the window's _NET_WM_ICON has no opaque pixel"
 # The class hint comes with the X11 display's WM_CLASS; checked once the display sets it.
 if grep -q XSetClassHint runtime/display/x11/X11Display.cpp; then
   [[ "$(xprop -id "$window" WM_CLASS)" == 'WM_CLASS(STRING) = "quindle", "Quindle"' ]] ||
