@@ -73,7 +73,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-# The build type in lower case, as it names a per-configuration file (<config> in the lists).
+# What the lists leave to the build: <libdir>, the library folder, and
+# <config>, the build type in lower case, which names a per-configuration file.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+[[ -n "$libdir" ]] || fail "no CMAKE_INSTALL_LIBDIR in $build/CMakeCache.txt"
 config=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" | tr '[:upper:]' '[:lower:]')
 [[ -n "$config" ]] || config=noconfig
 
@@ -82,7 +85,7 @@ expected_files() {
   local component
   for component in "$@"; do
     grep -v -e '^#' -e '^$' "packaging/files-$component.txt"
-  done | sed "s/<config>/$config/" | LC_ALL=C sort
+  done | sed -e "s|<libdir>|$libdir|" -e "s|<config>|$config|" | LC_ALL=C sort
 }
 
 # same_files NAME EXPECTED ACTUAL: the two sorted lists are equal, or the check fails showing how they differ.
