@@ -1,5 +1,6 @@
 // The resources embedded in the program: its window definition "QUINDLE_RSC"
-// (type "DABDUMP") and the four slider pictures (type "IMAGE").
+// (type "DABDUMP"), the four slider pictures and the window icon
+// "PROGRAM-ICON_PNG" (type "IMAGE").
 #pragma once
 
 #include <span>

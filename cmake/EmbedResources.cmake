@@ -7,7 +7,11 @@
 # lists them with their type, name and language 1033, for the program module
 # that the target hands the runtime. A file that is itself generated at build
 # time may be named: the generated source depends on it.
-set(QUINDLE_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed_files.cmake)
+#
+# The script that writes the source lies beside this file, both in the source
+# tree and where the package installs them; the function finds it from its
+# own location, so that it works in any project and any directory scope that
+# includes this file (QuindleConfig.cmake does).
 
 function(quindle_embed_resources)
   cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;FUNCTION" "RESOURCE")
@@ -32,12 +36,13 @@ function(quindle_embed_resources)
     string(APPEND entries "${type}|${name}|${file};")
     list(APPEND files ${file})
   endforeach()
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embed_files.cmake)
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${ARG_FUNCTION}_embedded.cpp)
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DFUNCTION=${ARG_FUNCTION}
-            "-DENTRIES=${entries}" -P ${QUINDLE_EMBED_SCRIPT}
-    DEPENDS ${files} ${QUINDLE_EMBED_SCRIPT}
+            "-DENTRIES=${entries}" -P ${script}
+    DEPENDS ${files} ${script}
     COMMENT "Embedding resources for ${ARG_FUNCTION}"
     VERBATIM)
   target_sources(${ARG_TARGET} PRIVATE ${output})

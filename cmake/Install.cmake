@@ -2,9 +2,8 @@
 #
 # Every file belongs to a component. "program" is what a person needs to run
 # Quindle, and all that the Debian package (cmake/Package.cmake) ships.
-# FIXME: the runtime's headers, libraries and exported CMake package are to
-# come as a component "development" of their own, kept out of the program's
-# package.
+# "development" (cmake/Development.cmake) is the runtime as a library for
+# other programs.
 include(GNUInstallDirs)
 
 # The application id names the desktop entry, the icon and the AppStream metadata.
@@ -56,3 +55,5 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
 # The licence under the name Debian gives it.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright
         COMPONENT program)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Development.cmake)

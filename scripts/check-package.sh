@@ -9,14 +9,16 @@
 # puts exactly the files listed in packaging/files-<component>.txt; the .deb
 # that cpack makes holds those files, installs with apt-get, its `quindle`
 # opens its window from the PATH under an Xvfb started here and ends with exit
-# status 0 on Escape; and purging the package leaves none of its files.
+# status 0 on Escape, its window carrying the icon (_NET_WM_ICON); and
+# purging the package leaves none of its files. scripts/check-example.sh
+# checks what the component "development" offers another program.
 # Installing needs root or sudo; a quindle package installed beforehand is
 # left alone and the check fails instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/package}
-components=(program)   # each has its list packaging/files-<component>.txt
+components=(program development)   # each has its list packaging/files-<component>.txt
 package=quindle        # the package made from the component "program"
 step_timeout=10        # seconds for the window to appear, and for the program to end
 
@@ -45,7 +47,7 @@ if [[ $# -eq 0 ]]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUINDLE_TESTS=OFF -DQUINDLE_BENCH=OFF >/dev/null
 fi
 [[ -f "$build/CMakeCache.txt" ]] || fail "$build is not a configured build folder"
-cmake --build "$build" -j "$(nproc)" --target quindle desktop_data >/dev/null
+cmake --build "$build" -j "$(nproc)" --target quindle desktop_data slider runtime_x11 runtime_headless windef >/dev/null
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n "$version" ]] || fail "no project version in $build/CMakeCache.txt"
@@ -71,12 +73,19 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
+# What the lists leave to the build: <libdir>, the library folder, and
+# <config>, the build type in lower case, which names a per-configuration file.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+[[ -n "$libdir" ]] || fail "no CMAKE_INSTALL_LIBDIR in $build/CMakeCache.txt"
+config=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" | tr '[:upper:]' '[:lower:]')
+[[ -n "$config" ]] || config=noconfig
+
 # expected_files COMPONENT...: the listed files of those components, sorted.
 expected_files() {
   local component
   for component in "$@"; do
     grep -v -e '^#' -e '^$' "packaging/files-$component.txt"
-  done | LC_ALL=C sort
+  done | sed -e "s|<libdir>|$libdir|" -e "s|<config>|$config|" | LC_ALL=C sort
 }
 
 # same_files NAME EXPECTED ACTUAL: the two sorted lists are equal, or the check fails showing how they differ.
@@ -198,6 +207,21 @@ while [[ -z "$window" ]]; do
 done
 [[ "$(xprop -id "$window" WM_NAME)" == 'WM_NAME(STRING) = "Caption"' ]] ||
   fail "the window's name is not \"Caption\": $(xprop -id "$window" WM_NAME)"
+# The task bar's icon, as app/CMakeLists.txt embeds it: width and height 64,
+# then one ARGB number a pixel, some of them opaque.
+xprop -id "$window" -notype -f _NET_WM_ICON 32c ' = $0+\n' _NET_WM_ICON | sed 's/^_NET_WM_ICON = //' |
+  tr ',' '\n' | tr -d ' ' >"$work/icon-items"
+[[ "$(head -n 2 "$work/icon-items" | paste -sd' ')" == "64 64" ]] ||
+  fail "the window's _NET_WM_ICON is not a 64 by 64 icon: $(head -n 2 "$work/icon-items" | paste -sd' ')"
+[[ $(wc -l <"$work/icon-items") -eq $((2 + 64 * 64)) ]] ||
+  fail "the window's _NET_WM_ICON has $(wc -l <"$work/icon-items") items, not 2 + 64 * 64"
+tail -n +3 "$work/icon-items" | awk '$1 >= 4278190080 { opaque = 1 } END { exit !opaque }' ||
+  fail "the window's _NET_WM_ICON has no opaque pixel"
+# The class hint comes with the X11 display's WM_CLASS; checked once the display sets it.
+if grep -q XSetClassHint runtime/display/x11/X11Display.cpp; then
+  [[ "$(xprop -id "$window" WM_CLASS)" == 'WM_CLASS(STRING) = "quindle", "Quindle"' ]] ||
+    fail "the window's class is not quindle, Quindle: $(xprop -id "$window" WM_CLASS)"
+fi
 # xdotool sends the key's press and then its release; the program may have
 # closed its window on the press already, which makes the release fail, so
 # xdotool's own status counts only while the program runs on.

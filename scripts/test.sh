@@ -22,6 +22,8 @@ echo "== build and test with -Werror"
 run_suite build/werror -DQUINDLE_WERROR=ON
 echo "== install rules and the Debian package"
 scripts/check-package.sh build/werror
+echo "== the runtime as a library: its headers, pkg-config file, CMake package and example"
+scripts/check-example.sh build/werror
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/asan -DQUINDLE_WERROR=ON -DQUINDLE_SANITIZE=ON -DQUINDLE_BENCH=OFF

@@ -33,6 +33,7 @@ struct SurfaceOptions {
   std::optional<Point> position;  // of the client area on the screen; none: the display chooses
   SurfaceKind kind = SurfaceKind::Dialog;
   SurfaceId owner = 0;            // for a message box: the surface it is modal to
+  std::optional<Bitmap> icon;     // what the task bar shows for the window; none: the platform's default
 };
 
 enum class Key { Other, Tab, Enter, Escape, Space, Left, Right, Up, Down };

@@ -47,7 +47,7 @@ std::expected<void, RuntimeError> MessageBox::Open(std::string_view text, std::s
       CancelAction::Ignore);
   const Size screen = display_.ScreenSize();
   SurfaceOptions options{std::string(caption), client, Rect{0, 0, screen.width, screen.height}.CentredCorner(client),
-                         SurfaceKind::MessageBox, owner};
+                         SurfaceKind::MessageBox, owner, std::nullopt};
   if (!window_->Create(options)) {
     return std::unexpected(
         MakeError(ErrorNumber::SystemResourcesExceeded, {}, "the display could not create the message box"));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/picture/ProgramIcon.h"
 #include "runtime/window/Button.h"
 #include "runtime/window/CheckBox.h"
 #include "runtime/window/StringControl.h"
@@ -203,6 +204,7 @@ std::expected<std::unique_ptr<Window>, RuntimeError> BuildWindow(const windef::W
   SurfaceOptions options;
   options.title = record.text;
   options.kind = SurfaceKind::Dialog;
+  options.icon = LoadProgramIcon(context.modules);
   options.client = {std::max(kMinimumClientSide, units.ToPixelsX(Given(record.position.width))),
                     std::max(kMinimumClientSide, units.ToPixelsY(Given(record.position.height)))};
   if (windef::IsGiven(record.position.x) && windef::IsGiven(record.position.y)) {

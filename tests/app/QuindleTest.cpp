@@ -1,6 +1,8 @@
 // The program as a person uses it: clicks and keys on the headless display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/Quindle.h"
 #include "app/ProgramResources.h"
 #include "runtime/Runtime.h"
@@ -71,6 +73,19 @@ TEST_F(QuindleTest, OpensWithBothBoxesClearAndNoMessageThenEscapeEnds) {
   });
   RunToEnd();
   EXPECT_TRUE(driver.Display().LiveSurfaces().empty());
+}
+
+TEST_F(QuindleTest, TheWindowCarriesTheEmbeddedIcon) {
+  driver.Then([&] {
+    const auto& icon = driver.Display().Surface(driver.ProgramSurface())->options.icon;
+    ASSERT_TRUE(icon) << "PROGRAM-ICON_PNG is not embedded or not decoded";
+    EXPECT_EQ(icon->Width(), 64);
+    EXPECT_EQ(icon->Height(), 64);
+    EXPECT_TRUE(std::ranges::any_of(icon->Pixels(), [](runtime::Rgba p) { return p.a == 255; }))
+        << "the icon is blank";
+    driver.PressKey(Key::Escape);
+  });
+  RunToEnd();
 }
 
 TEST_F(QuindleTest, CheckBoxTwoReportsEachNewValue) {

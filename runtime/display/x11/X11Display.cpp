@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "runtime/paint/Windows1252.h"
 
@@ -52,12 +53,13 @@ enum AtomIndex {
   kNetWmState,
   kNetWmStateModal,
   kMotifWmHints,
+  kNetWmIcon,
   kAtomCount,
 };
 constexpr std::array<const char*, kAtomCount> kAtomNames = {
     "WM_PROTOCOLS",   "WM_DELETE_WINDOW",        "_NET_WM_NAME",        "UTF8_STRING",
     "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE", "_NET_WM_STATE_MODAL",
-    "_MOTIF_WM_HINTS",
+    "_MOTIF_WM_HINTS", "_NET_WM_ICON",
 };
 
 // The Motif window manager hints: which functions and decorations the frame offers.
@@ -255,6 +257,22 @@ void X11Display::SetHints(Window window, const SurfaceOptions& options) {
                                                    kMwmFuncMove, kMwmDecorBorder | kMwmDecorTitle, 0, 0};
   XChangeProperty(display_, window, atoms_[kMotifWmHints], atoms_[kMotifWmHints], 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(motif.data()), kMwmHintsLength);
+
+  if (options.icon && !options.icon->IsEmpty()) {
+    // Width, height, then each pixel as ARGB with straight alpha, row by row.
+    // Xlib takes format-32 data as one unsigned long per item, whatever its width.
+    const Bitmap& icon = *options.icon;
+    std::vector<unsigned long> items;
+    items.reserve(2 + icon.Pixels().size());
+    items.push_back(static_cast<unsigned long>(icon.Width()));
+    items.push_back(static_cast<unsigned long>(icon.Height()));
+    for (Rgba p : icon.Pixels()) {
+      items.push_back(static_cast<unsigned long>(p.a) << 24 | static_cast<unsigned long>(p.r) << 16 |
+                      static_cast<unsigned long>(p.g) << 8 | static_cast<unsigned long>(p.b));
+    }
+    XChangeProperty(display_, window, atoms_[kNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+  }
 
   if (options.kind == SurfaceKind::MessageBox) {
     const Atom modal = atoms_[kNetWmStateModal];

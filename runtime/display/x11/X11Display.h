@@ -5,8 +5,9 @@
 // minimise or maximise, WM_DELETE_WINDOW as the close request), message boxes
 // the same but transient for and modal to their owner; titles in WM_NAME
 // (Latin-1) and _NET_WM_NAME (UTF-8); the position from the options as a
-// user-given position of the client area. Presenting converts the presented
-// area of the window's RGBA frame into an XImage of that area's size and puts
+// user-given position of the client area; the icon from the options as
+// _NET_WM_ICON. Presenting converts the presented area of the window's RGBA
+// frame into an XImage of that area's size and puts
 // it with XPutImage (the frame is the only whole-window buffer), on 24- and
 // 32-bit TrueColor visuals (other TrueColor depths go pixel by pixel). Input:
 // pointer motion, the left button, keys mapped to Key with the text

@@ -1,6 +1,7 @@
 // A second client on an X display that acts as a window manager or user would, for tests.
 #include "runtime/display/x11/X11Probe.h"
 
+#include <cstdint>
 #include <memory>
 
 #include <X11/Xatom.h>
@@ -91,6 +92,9 @@ std::expected<std::string, std::string> WindowProperty(const std::string& displa
       char* atom_name = XGetAtomName(display, static_cast<Atom>(values[i]));
       text += atom_name != nullptr ? atom_name : "?";
       if (atom_name != nullptr) XFree(atom_name);
+    } else if (type == XA_CARDINAL) {
+      // Xlib widens 32-bit items to long with their sign; a CARDINAL has none.
+      text += std::to_string(static_cast<std::uint32_t>(values[i]));
     } else {
       text += std::to_string(values[i]);
     }

@@ -12,7 +12,7 @@ namespace runtime {
 std::expected<void, std::string> SendDeleteWindow(const std::string& display_name, std::string_view title);
 
 // A property of that window as text, for checking hints: the names of the
-// atoms in an ATOM property, the numbers of a CARDINAL or other 32-bit one
+// atoms in an ATOM property, the numbers of a CARDINAL (unsigned) or other 32-bit one
 // separated by spaces, the bytes of an 8-bit one.
 std::expected<std::string, std::string> WindowProperty(const std::string& display_name,
                                                        std::string_view title, std::string_view property);

@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -227,6 +230,29 @@ TEST_F(X11DisplayTest, DialogAndMessageBoxCarryTheirHints) {
   EXPECT_EQ(WindowProperty(name, "Box", "_NET_WM_STATE").value_or("?"), "_NET_WM_STATE_MODAL");
   const std::string owner = WindowProperty(name, "Box", "WM_TRANSIENT_FOR").value_or("0");
   EXPECT_NE(owner, "0");
+}
+
+TEST_F(X11DisplayTest, TheIconIsWrittenAsNetWmIconInArgb) {
+  const std::string name = server_->Name();
+  // Three by two, with every channel different, so that a swapped channel,
+  // row or size shows; one half-transparent pixel keeps its straight alpha.
+  Bitmap icon(3, 2);
+  const std::array<Rgba, 6> pixels = {Rgba{0xFF, 0x00, 0x00, 0xFF}, Rgba{0x00, 0xFF, 0x00, 0xFF},
+                                      Rgba{0x00, 0x00, 0xFF, 0xFF}, Rgba{0x12, 0x34, 0x56, 0x80},
+                                      Rgba{0x00, 0x00, 0x00, 0x00}, Rgba{0xFE, 0xDC, 0xBA, 0xFF}};
+  std::ranges::copy(pixels, icon.Pixels().begin());
+  SurfaceOptions with_icon = Options("With icon", {40, 30});
+  with_icon.icon = icon;
+  ASSERT_NE(display_->CreateSurface(with_icon), 0u);
+  ASSERT_NE(display_->CreateSurface(Options("Without icon", {40, 30})), 0u);
+
+  std::string expected = "3 2";
+  for (Rgba p : pixels) {
+    expected += " " + std::to_string(static_cast<std::uint32_t>(p.a) << 24 | static_cast<std::uint32_t>(p.r) << 16 |
+                                     static_cast<std::uint32_t>(p.g) << 8 | p.b);
+  }
+  EXPECT_EQ(WindowProperty(name, "With icon", "_NET_WM_ICON").value_or("?"), expected);
+  EXPECT_FALSE(WindowProperty(name, "Without icon", "_NET_WM_ICON")) << "a window without an icon gets none";
 }
 
 TEST_F(X11DisplayTest, DeleteWindowMessageIsACloseRequest) {

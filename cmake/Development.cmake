@@ -1,0 +1,125 @@
+# Install rules of the component "development": the runtime, the X11 display
+# and the slider switch manager as static libraries for other programs, with
+# their public headers, a CMake package (find_package(Quindle CONFIG)), a
+# pkg-config file, the resource embedding helper and the slider pictures.
+#
+# The component is kept out of the program's Debian package
+# (cmake/Package.cmake packages "program" only); packaging/files-development.txt
+# lists what it installs and scripts/check-package.sh holds it to that list.
+include(CMakePackageConfigHelpers)
+
+set(QUINDLE_INCLUDE_INSTALL_DIR include/quindle)
+set(QUINDLE_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quindle)
+set(QUINDLE_PICTURES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/quindle/pictures)
+
+# Every library that Quindle::runtime, Quindle::x11 and Quindle::slider
+# bring along, from the bottom layer up. A program names the three; the rest
+# come through their links (and are exported as Quindle::<target>).
+set(quindle_exported_libraries
+  windef runtime_module runtime_error runtime_data runtime_paint runtime_picture runtime_display
+  runtime_headless runtime_events runtime_window runtime_system runtime runtime_x11 slider)
+set_target_properties(runtime_x11 PROPERTIES EXPORT_NAME x11)
+foreach(library IN LISTS quindle_exported_libraries)
+  get_target_property(type ${library} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    # Installed beside other libraries, the archives carry the project's name.
+    set_target_properties(${library} PROPERTIES OUTPUT_NAME quindle_${library})
+  endif()
+  # The public headers need C++23 (std::expected); a program using them gets it.
+  target_compile_features(${library} INTERFACE cxx_std_23)
+endforeach()
+
+install(TARGETS ${quindle_exported_libraries} EXPORT QuindleTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+        INCLUDES DESTINATION ${QUINDLE_INCLUDE_INSTALL_DIR})
+install(EXPORT QuindleTargets NAMESPACE Quindle:: FILE QuindleTargets.cmake
+        DESTINATION ${QUINDLE_CMAKE_INSTALL_DIR} COMPONENT development)
+
+# The public headers: what a program includes (runtime/Runtime.h for the
+# operations it calls, runtime/system/Program.h to start the runtime, a
+# display's open function, slider/SliderSwitchManager.h, and for a tool that
+# writes window definitions resources/DefinitionWriter.h), and every header
+# those include, kept at their paths under include/quindle.
+# FIXME: runtime/system/WindowOperations.h includes the whole runtime context
+# for the WindowHandle type, and runtime/window/Control.h the painter; with
+# those types in small headers of their own, half of this list could go.
+set(quindle_public_headers
+  runtime/Runtime.h
+  runtime/system/Program.h
+  runtime/display/Display.h
+  runtime/display/x11/X11Display.h
+  runtime/display/headless/HeadlessDisplay.h
+  runtime/picture/ProgramIcon.h
+  slider/SliderSwitchManager.h
+  resources/DefinitionWriter.h
+  # What those include.
+  resources/Definition.h
+  runtime/data/ClearByDescriptor.h
+  runtime/data/DescriptorError.h
+  runtime/data/Handle.h
+  runtime/data/HandleTable.h
+  runtime/data/Queues.h
+  runtime/data/References.h
+  runtime/data/TypeDescriptor.h
+  runtime/error/ErrorNumber.h
+  runtime/error/ErrorReport.h
+  runtime/events/EventLoop.h
+  runtime/events/EventNumber.h
+  runtime/events/EventQueue.h
+  runtime/module/Module.h
+  runtime/module/ModuleList.h
+  runtime/paint/Bitmap.h
+  runtime/paint/Color.h
+  runtime/paint/Font.h
+  runtime/paint/Fonts.h
+  runtime/paint/Geometry.h
+  runtime/paint/Painter.h
+  runtime/system/Context.h
+  runtime/system/ControlOperations.h
+  runtime/system/DataOperations.h
+  runtime/system/EventOperations.h
+  runtime/system/MessageOperations.h
+  runtime/system/WindowOperations.h
+  runtime/window/Control.h
+  runtime/window/ControlHost.h
+  runtime/window/Property.h
+  runtime/window/Units.h
+  runtime/window/Window.h)
+foreach(header IN LISTS quindle_public_headers)
+  cmake_path(GET header PARENT_PATH folder)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${QUINDLE_INCLUDE_INSTALL_DIR}/${folder}
+          COMPONENT development)
+endforeach()
+
+# The CMake package: the targets, their system libraries, the embedding helper.
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/QuindleConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/QuindleConfig.cmake
+  INSTALL_DESTINATION ${QUINDLE_CMAKE_INSTALL_DIR}
+  PATH_VARS QUINDLE_INCLUDE_INSTALL_DIR QUINDLE_PICTURES_INSTALL_DIR)
+# Before 1.0 a minor version may change the interface.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuindleConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/QuindleConfig.cmake ${PROJECT_BINARY_DIR}/QuindleConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
+        DESTINATION ${QUINDLE_CMAKE_INSTALL_DIR} COMPONENT development)
+
+# The pkg-config file, relocatable: its prefix is found from its own folder.
+set(pkgconfig_install_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+cmake_path(RELATIVE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}/${pkgconfig_install_dir}
+           OUTPUT_VARIABLE QUINDLE_PC_PREFIX)
+string(REGEX REPLACE "/$" "" QUINDLE_PC_PREFIX "${QUINDLE_PC_PREFIX}")
+# Static archives: each comes before the ones it uses.
+set(QUINDLE_PC_LIBS "")
+foreach(library slider runtime_system runtime_x11 runtime_headless runtime_window runtime_picture runtime_paint
+                runtime_events runtime_data runtime_module runtime_error windef)
+  string(APPEND QUINDLE_PC_LIBS " -lquindle_${library}")
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/quindle.pc.in ${PROJECT_BINARY_DIR}/packaging/quindle.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/quindle.pc DESTINATION ${pkgconfig_install_dir} COMPONENT development)
+
+# The slider pictures, for programs that embed them as the switch's look.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/pictures/slider-off.png
+              ${PROJECT_SOURCE_DIR}/resources/pictures/slider-on.png
+              ${PROJECT_SOURCE_DIR}/resources/pictures/slider-off-disabled.png
+              ${PROJECT_SOURCE_DIR}/resources/pictures/slider-on-disabled.png
+        DESTINATION ${QUINDLE_PICTURES_INSTALL_DIR} COMPONENT development)

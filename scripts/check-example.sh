@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Checks the runtime as a library: what another program sees of the installed
+# component "development".
+#
+# scripts/check-example.sh [BUILD-DIR]
+#
+# With no BUILD-DIR, a Release build is configured in build/package. The
+# component is installed into a temporary prefix; then every installed header
+# compiles on its own from there, a program links through `pkg-config --libs
+# quindle` and starts (to the missing display's exit status), and examples/
+# is configured alone against the prefix (find_package(Quindle CONFIG)),
+# built, and run under an Xvfb started here: xdotool clicks switch A, B and A
+# again, each click shows a message box (a second top-level window) that
+# Enter dismisses, the program reports each change, and Escape ends it with
+# exit status 0.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+
+build=${1:-build/package}
+step_timeout=10   # seconds for a window to appear or go, and for the program to end
+
+fail() {
+  echo "check-example: FAILED: $*" >&2
+  exit 1
+}
+note() { echo "-- $*"; }
+
+for tool in cmake pkg-config g++ Xvfb xdotool; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh --test installs it)"
+done
+
+if [[ $# -eq 0 ]]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUINDLE_TESTS=OFF -DQUINDLE_BENCH=OFF >/dev/null
+fi
+[[ -f "$build/CMakeCache.txt" ]] || fail "$build is not a configured build folder"
+cmake --build "$build" -j "$(nproc)" --target slider runtime_x11 runtime_headless windef >/dev/null
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then
+    kill "$program_pid" 2>/dev/null
+    wait "$program_pid" 2>/dev/null
+  fi
+  if [[ -n "$xvfb_pid" ]]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+echo "== the development component of $build as another program uses it"
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" --component development >/dev/null
+
+note "every installed header compiles on its own"
+while read -r header; do
+  echo "#include \"${header#"$prefix"/include/quindle/}\"" >"$work/header.cpp"
+  g++ -std=c++23 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -I"$prefix/include/quindle" "$work/header.cpp" \
+    >"$work/header.log" 2>&1 || fail "$header does not compile on its own: $(cat "$work/header.log")"
+done < <(find "$prefix/include" -name '*.h')
+
+note "a program links with pkg-config --libs quindle"
+pc_dir=$(dirname "$(find "$prefix" -name quindle.pc)")
+cat >"$work/linked.cpp" <<'PROGRAM'
+// Starts the runtime on the X11 display with a switch manager in its main routine.
+#include "runtime/Runtime.h"
+#include "runtime/display/x11/X11Display.h"
+#include "runtime/system/Program.h"
+#include "slider/SliderSwitchManager.h"
+
+static void MainRoutine() {
+  SliderSwitchManager manager;
+  ConstructSliderSwitchManager(manager);
+  manager.Init();
+  manager.Kill();
+}
+
+int main() { return runtime::RunProgram({"linked", {}}, runtime::OpenX11Display(), MainRoutine); }
+PROGRAM
+# shellcheck disable=SC2046  # the flags are words
+g++ "$work/linked.cpp" -o "$work/linked" $(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs quindle) \
+  >"$work/link.log" 2>&1 || fail "linking with pkg-config's flags: $(cat "$work/link.log")"
+status=0
+env -u DISPLAY "$work/linked" >/dev/null 2>&1 || status=$?
+[[ $status -eq 2 ]] || fail "the linked program without a display ended with $status, not 2 (display not opened)"
+
+note "examples/ builds alone against the installed package"
+cmake -S "$source_dir/examples" -B "$work/example" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
+  >"$work/example-configure.log" 2>&1 || fail "configuring examples/: $(cat "$work/example-configure.log")"
+cmake --build "$work/example" -j "$(nproc)" >"$work/example-build.log" 2>&1 ||
+  fail "building examples/: $(cat "$work/example-build.log")"
+[[ -x "$work/example/switches" ]] || fail "examples/ built no switches program"
+
+note "the example's switches toggle under Xvfb"
+number_pipe="$work/display-number"
+mkfifo "$number_pipe"
+exec {number_fd}<>"$number_pipe"
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$number_pipe" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_number=""
+read -r -t "$step_timeout" -u "$number_fd" display_number || true
+exec {number_fd}<&-
+[[ -n "$display_number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$display_number"
+
+(cd "$work" && exec "$work/example/switches") >"$work/switches.out" 2>"$work/switches.err" &
+program_pid=$!
+
+# find_window TITLE: the window's id once it has appeared.
+find_window() {
+  local window="" deadline=$((SECONDS + step_timeout))
+  while [[ -z "$window" ]]; do
+    window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
+    [[ -n "$window" ]] && break
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before \"$1\" appeared: $(cat "$work/switches.err")"
+    ((SECONDS < deadline)) || fail "the window \"$1\" did not appear within $step_timeout s"
+    sleep 0.05
+  done
+  echo "$window"
+}
+# wait_gone TITLE: until no window has that title.
+wait_gone() {
+  local deadline=$((SECONDS + step_timeout))
+  while xdotool search --name "^$1\$" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || fail "the window \"$1\" did not go within $step_timeout s"
+    sleep 0.05
+  done
+}
+
+window=$(find_window Switches)
+# The centres of the switches, from examples/SwitchesWindow.h (in pixels; no
+# window manager, so the client area is the window).
+switch_a=(113 28)
+switch_b=(113 58)
+toggle() {  # toggle X Y EXPECTED-REPORT
+  xdotool mousemove --window "$window" "$1" "$2" click 1 >"$work/xdotool.log" 2>&1 ||
+    fail "xdotool could not click at $1,$2: $(cat "$work/xdotool.log")"
+  local box
+  box=$(find_window "Switch changed")
+  [[ "$box" != "$window" ]] || fail "the message box is not a window of its own"
+  local deadline=$((SECONDS + step_timeout))
+  until [[ "$(tail -n 1 "$work/switches.out")" == "$3" ]]; do
+    ((SECONDS < deadline)) || fail "the program reported '$(tail -n 1 "$work/switches.out")', not '$3'"
+    sleep 0.05
+  done
+  # The box goes on the key's press, so the release may find no window: as
+  # with Escape below, xdotool's status counts only while the box is there.
+  if ! xdotool key --window "$box" Return >"$work/xdotool.log" 2>&1; then
+    sleep 0.5
+    if xdotool search --name '^Switch changed$' >/dev/null 2>&1; then
+      fail "xdotool could not send Enter: $(cat "$work/xdotool.log")"
+    fi
+  fi
+  wait_gone "Switch changed"
+}
+toggle "${switch_a[@]}" "Switch A = 1"
+toggle "${switch_b[@]}" "Switch B = 1"
+toggle "${switch_a[@]}" "Switch A = 0"
+# As in check-package.sh: the press may end the program before the release is sent.
+if ! xdotool key --window "$window" Escape >"$work/xdotool.log" 2>&1; then
+  sleep 0.5
+  if kill -0 "$program_pid" 2>/dev/null; then fail "xdotool could not send Escape: $(cat "$work/xdotool.log")"; fi
+fi
+deadline=$((SECONDS + step_timeout))
+while kill -0 "$program_pid" 2>/dev/null; do
+  ((SECONDS < deadline)) || fail "the example did not end within $step_timeout s of Escape"
+  sleep 0.05
+done
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[[ $status -eq 0 ]] || fail "the example ended with exit status $status: $(cat "$work/switches.err")"
+printf 'Switch A = 1\nSwitch B = 1\nSwitch A = 0\n' | diff -u --label expected --label reported - "$work/switches.out" ||
+  fail "the example reported other changes than the three clicks"
+echo "== library check passed"
