@@ -107,20 +107,23 @@ class TemporaryFolder {
 
 // Fontconfig set up (through FONTCONFIG_FILE, read when fontconfig starts)
 // to know only the fonts of one folder, with its own cache folder; and the
-// font cache in a folder of its own.
+// font cache in a folder of its own. (The configuration file's folder is
+// stamped, so it is kept apart from the folders the tests change.)
 class PrivateFontSetup {
  public:
   PrivateFontSetup()
       : fonts_(folder_.Path() / "fonts"),
-        config_(folder_.Path() / "fonts.conf"),
+        config_(folder_.Path() / "etc" / "fonts.conf"),
         environment_("FONTCONFIG_FILE", config_.string()),
         cache_home_("XDG_CACHE_HOME", (folder_.Path() / "cache").string()) {
     std::filesystem::create_directories(fonts_);
+    std::filesystem::create_directories(config_.parent_path());
     std::ofstream(config_) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
                            << "<fontconfig><dir>" << fonts_.string() << "</dir><cachedir>"
                            << (folder_.Path() / "fc-cache").string() << "</cachedir></fontconfig>\n";
   }
   const std::filesystem::path& Fonts() const { return fonts_; }
+  const std::filesystem::path& ConfigFile() const { return config_; }
   std::filesystem::path CacheFile() const { return folder_.Path() / "cache" / "quindle" / "fonts"; }
   void Add(const std::filesystem::path& font) { std::filesystem::copy_file(font, fonts_ / font.filename()); }
   void AddBroken(const std::filesystem::path& font, Broken broken) {
