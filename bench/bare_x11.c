@@ -6,7 +6,7 @@
  * its first Expose, draws one line with XDrawString in the server's default
  * font, waits for the server to carry it out (XSync) and prints
  * launch_to_frame_ms (from --launched-at, CLOCK_REALTIME seconds),
- * main_to_frame_ms and peak_rss_kb as startup_bench does.
+ * main_to_frame_ms, cpu_to_frame_ms and peak_rss_kb as startup_bench does.
  */
 #include <X11/Xlib.h>
 
@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
   XSync(display, False);
   const double frame_monotonic = Seconds(CLOCK_MONOTONIC);
   const double frame_realtime = Seconds(CLOCK_REALTIME);
+  struct rusage at_frame;
+  getrusage(RUSAGE_SELF, &at_frame);
   XFreeGC(display, gc);
   XCloseDisplay(display);
 
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   printf("main_to_frame_ms %.3f\n", (frame_monotonic - main_entry) * 1e3);
   if (launched_at > 0) printf("launch_to_frame_ms %.3f\n", (frame_realtime - launched_at) * 1e3);
+  printf("cpu_to_frame_ms %.3f\n", ((double)at_frame.ru_utime.tv_sec + (double)at_frame.ru_stime.tv_sec) * 1e3 +
+                                      ((double)at_frame.ru_utime.tv_usec + (double)at_frame.ru_stime.tv_usec) * 1e-3);
   printf("peak_rss_kb %ld\n", usage.ru_maxrss);
   return 0;
 }

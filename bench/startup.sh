@@ -8,7 +8,9 @@
 # the floor to compare with, defaults to bare_x11 beside STARTUP_BENCH. The
 # two are run interleaved in one Xvfb (which of them goes first alternates),
 # so that both see the same load; the paired ratio is ours / bare of each
-# pair's launch-to-frame times, and its median is printed. Each run
+# pair's launch-to-frame times, and its median is printed, and likewise for
+# the processor time each had used by its first frame (steadier than the
+# wall-clock times on a busy machine). Each run
 # is timed from just before bash starts /usr/bin/time, which starts the
 # benchmark, to the program's first frame carried out by the X server; the
 # peak resident set size is what /usr/bin/time -v reports for the benchmark.
@@ -56,20 +58,21 @@ measure() {
   fi
   launch=$(awk '$1 == "launch_to_frame_ms" { print $2 }' "$work/out")
   main=$(awk '$1 == "main_to_frame_ms" { print $2 }' "$work/out")
+  cpu=$(awk '$1 == "cpu_to_frame_ms" { print $2 }' "$work/out")
   rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time")
 }
 for ((run = 0; run <= runs; run++)); do
   if ((run % 2)); then
-    measure "$bare"; bare_launch=$launch bare_main=$main bare_rss=$rss
+    measure "$bare"; bare_launch=$launch bare_main=$main bare_cpu=$cpu bare_rss=$rss
     measure "$bench"
   else
-    measure "$bench"; ours_launch=$launch ours_main=$main ours_rss=$rss
-    measure "$bare"; bare_launch=$launch bare_main=$main bare_rss=$rss
-    launch=$ours_launch main=$ours_main rss=$ours_rss
+    measure "$bench"; ours_launch=$launch ours_main=$main ours_cpu=$cpu ours_rss=$rss
+    measure "$bare"; bare_launch=$launch bare_main=$main bare_cpu=$cpu bare_rss=$rss
+    launch=$ours_launch main=$ours_main cpu=$ours_cpu rss=$ours_rss
   fi
   ((run == 0)) && continue
-  ratio=$(awk -v a="$launch" -v b="$bare_launch" 'BEGIN { printf "%.3f", a / b }')
-  echo "$launch $main $rss $bare_launch $bare_main $bare_rss $ratio" >>"$work/results"
+  ratios=$(awk -v a="$launch" -v b="$bare_launch" -v c="$cpu" -v d="$bare_cpu" 'BEGIN { printf "%.3f %.3f", a / b, c / d }')
+  echo "$launch $main $rss $bare_launch $bare_main $bare_rss $ratios $cpu $bare_cpu" >>"$work/results"
 done
 
 # median COLUMN: the median of that column of the results.
@@ -84,9 +87,12 @@ echo "start-up under Xvfb, $runs runs of each, interleaved (after one warm-up):"
 echo "  $bench:"
 echo "    launch to first frame: median $(median 1) ms   (range $(range 1) ms)"
 echo "    main() to first frame: median $(median 2) ms   (range $(range 2) ms)"
+echo "    processor time to it:  median $(median 9) ms   (range $(range 9) ms)"
 echo "    peak resident memory:  median $(megabytes "$(median 3)") MB   (range $(range 3) kB)"
 echo "  $bare:"
 echo "    launch to first frame: median $(median 4) ms   (range $(range 4) ms)"
 echo "    main() to first frame: median $(median 5) ms   (range $(range 5) ms)"
+echo "    processor time to it:  median $(median 10) ms   (range $(range 10) ms)"
 echo "    peak resident memory:  median $(megabytes "$(median 6)") MB   (range $(range 6) kB)"
 echo "  paired ratio of launch to first frame (ours / bare): median $(median 7)   (range $(range 7))"
+echo "  paired ratio of processor time to it (ours / bare):  median $(median 8)   (range $(range 8))"
