@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace runtime {
 namespace {

@@ -49,16 +49,13 @@ std::expected<std::shared_ptr<const Font>, std::string> Fonts::Find(const FontRe
   auto font = OpenMeasurable(request, dpi, *match);
   if (!font) {
     // The error told is the first face's; a fallback that works hides it.
-    auto choices = library_->Choices(query);
+    const auto choices = library_->Choices(query);
     int tried = 0;
-    for (const FaceMatch& choice : choices ? *choices : std::vector<FaceMatch>{}) {
-      if (tried == kMaxFallbacks) break;
+    for (std::size_t i = 0; choices && i < choices->size() && tried < kMaxFallbacks && !font; ++i) {
+      const FaceMatch& choice = (*choices)[i];
       if (choice.file == match->file && choice.index == match->index) continue;
       ++tried;
-      if (auto fallback = OpenMeasurable(request, dpi, choice)) {
-        font = std::move(fallback);
-        break;
-      }
+      if (auto fallback = OpenMeasurable(request, dpi, choice)) font = std::move(fallback);
     }
   }
   // A cache that cannot be written is simply not used.
@@ -70,11 +67,14 @@ std::expected<std::shared_ptr<const Font>, std::string> Fonts::OpenMeasurable(co
                                                                               const FaceMatch& match) {
   auto font = Font::Open(library_, request, dpi, match);
   if (!font) return font;
-  const char* nothing = (*font)->Height() <= 0 ? "has no height" : (*font)->AverageCharWidth() <= 0 ? "has letters of no width" : nullptr;
-  if (nothing != nullptr) {
-    return std::unexpected("the font \"" + request.face + "\" (" + match.file + ") cannot be measured: it " + nothing);
+  const char* lack = nullptr;
+  if ((*font)->Height() <= 0) {
+    lack = "no height";
+  } else if ((*font)->AverageCharWidth() <= 0) {
+    lack = "letters of no width";
   }
-  return font;
+  if (lack == nullptr) return font;
+  return std::unexpected("the font \"" + request.face + "\" (" + match.file + ") cannot be measured: it has " + lack);
 }
 
 }  // namespace runtime
