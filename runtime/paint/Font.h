@@ -54,8 +54,8 @@ struct Stroke {
 
 // Texts are Windows-1252; each byte is one character. Measuring loads a
 // glyph's outline only; glyphs are rendered once, when first drawn, and both
-// are kept for the font's life. Fonts are
-// opened through the runtime's Fonts (paint/Fonts.h), which shares them.
+// are kept for the font's life. Fonts are opened through the runtime's Fonts
+// (paint/Fonts.h), which shares them.
 class Font {
  public:
   // A size, DPI or weight out of range is an error before any face is looked up.

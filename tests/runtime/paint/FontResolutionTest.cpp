@@ -99,7 +99,7 @@ TEST(FontResolutionTest, MeasuringWithoutRenderingGivesTheRenderedWidths) {
                                Request("DejaVu Sans Mono", 10, 700, true)};
   Fonts fonts(std::nullopt);  // each request and DPI is a font of its own, measured before any glyph is rendered
   TemporaryFolder folder;
-  FontCache cache(folder.Path() / "fonts", {FontLibrary::FontconfigVersion(), FontCache::Environment()});
+  const FontCache::Setting setting{FontLibrary::FontconfigVersion(), FontCache::Environment()};
   for (const FontRequest& face : faces) {
     for (bool synthesised : {false, true}) {
       for (int dpi : {96, 120, 144, 192}) {
@@ -114,6 +114,7 @@ TEST(FontResolutionTest, MeasuringWithoutRenderingGivesTheRenderedWidths) {
             // The same face with both syntheses forced on, through the cache's answer.
             FaceMatch match = font->Source();
             match.embolden = match.oblique = true;
+            FontCache cache(folder.Path() / "fonts", setting);  // not loaded: the file holds this answer alone
             ASSERT_TRUE(cache.Store({request.face, points, request.weight, request.italic, dpi}, match, {}));
             Fonts cached(folder.Path() / "fonts");
             auto synthesised_font = cached.Open(request, dpi);
