@@ -74,7 +74,12 @@ std::string FontCache::Environment() {
   for (const char* name : kEnvironment) {
     const char* value = std::getenv(name);
     environment += name;
-    environment += value ? "=" + std::string(value) : std::string("-");
+    if (value != nullptr) {
+      environment += '=';
+      environment += value;
+    } else {
+      environment += '-';  // unset differs from set to nothing
+    }
     environment += ';';
   }
   return environment;
