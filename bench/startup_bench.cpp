@@ -14,6 +14,9 @@
 //                      from then, which takes in exec, the dynamic loader and
 //                      static initialisation, to that frame
 //   total              from the entry of main until the program has ended
+//   cpu_to_frame       the processor time (user and system) this process had
+//                      used by that frame, which a loaded machine disturbs
+//                      less than the times above
 // and peak_rss_kb, this process's peak resident set size.
 #include <sys/resource.h>
 
@@ -37,9 +40,17 @@ double Seconds(clockid_t clock) {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct FrameTimes {
   double monotonic = 0;  // 0 until the first frame
   double realtime = 0;
+  double cpu = 0;
 };
 
 // Passes everything to the X11 display; closes the program window after its first frame.
@@ -60,6 +71,7 @@ class CloseAfterFirstFrame final : public runtime::Display {
     runtime::SyncX11Display(*display_);
     times_.monotonic = Seconds(CLOCK_MONOTONIC);
     times_.realtime = Seconds(CLOCK_REALTIME);
+    times_.cpu = CpuSeconds();
     close_pending_ = true;
   }
   int ConnectionFd() const override { return display_->ConnectionFd(); }
@@ -117,6 +129,7 @@ int main(int argc, char** argv) {
   std::printf("main_to_frame_ms %.3f\n", (frame.monotonic - main_entry) * 1e3);
   if (launched_at) std::printf("launch_to_frame_ms %.3f\n", (frame.realtime - *launched_at) * 1e3);
   std::printf("total_ms %.3f\n", (ended - main_entry) * 1e3);
+  std::printf("cpu_to_frame_ms %.3f\n", frame.cpu * 1e3);
   std::printf("peak_rss_kb %ld\n", usage.ru_maxrss);
   return 0;
 }

@@ -16,6 +16,7 @@ packages=(build-essential cmake pkg-config libx11-dev libfreetype-dev libfontcon
           fontconfig fonts-dejavu-core libpng-dev)
 if [[ "$mode" != --build ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
+  packages+=(time xvfb)  # bench/startup.sh
 fi
 if [[ "$mode" == --test ]]; then
   packages+=(xvfb xdotool imagemagick x11-utils clang-16 libclang-rt-16-dev)

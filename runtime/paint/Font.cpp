@@ -38,8 +38,7 @@ int PointsToPixels(int points, int dpi) {
   return (points * dpi + kPointsPerInch / 2) / kPointsPerInch;
 }
 
-std::expected<std::shared_ptr<const Font>, std::string> Font::Open(const std::shared_ptr<FontLibrary>& library,
-                                                                  const FontRequest& request, int dpi) {
+std::expected<void, std::string> Font::CheckRequest(const FontRequest& request, int dpi) {
   if (request.points <= 0 || request.points > kMaxPoints) {
     return std::unexpected("font size out of range: " + std::to_string(request.points) + " points");
   }
@@ -47,31 +46,33 @@ std::expected<std::shared_ptr<const Font>, std::string> Font::Open(const std::sh
   if (request.weight < kMinWeight || request.weight > kMaxWeight) {
     return std::unexpected("font weight out of range: " + std::to_string(request.weight));
   }
-  auto match = library->Match(request.face, request.weight, request.italic);
-  if (!match) return std::unexpected(match.error());
+  return {};
+}
+
+std::expected<std::shared_ptr<const Font>, std::string> Font::Open(const std::shared_ptr<FontLibrary>& library,
+                                                                  const FontRequest& request, int dpi,
+                                                                  const FaceMatch& match) {
+  if (auto valid = CheckRequest(request, dpi); !valid) return std::unexpected(valid.error());
   FT_Face face = nullptr;
-  if (FT_New_Face(library->FreeType(), match->file.c_str(), match->index, &face) != 0) {
-    return std::unexpected("cannot open the font file " + match->file);
+  if (FT_New_Face(library->FreeType(), match.file.c_str(), match.index, &face) != 0) {
+    return std::unexpected("cannot open the font file " + match.file);
   }
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(PointsToPixels(request.points, dpi))) != 0) {
     FT_Done_Face(face);
-    return std::unexpected("the font " + match->file + " has no size of " +
+    return std::unexpected("the font " + match.file + " has no size of " +
                            std::to_string(request.points) + " points");
   }
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-  return std::shared_ptr<const Font>(
-      new Font(library, face, request, dpi, match->family, {match->embolden, match->oblique}));
+  return std::shared_ptr<const Font>(new Font(library, face, request, dpi, match));
 }
 
-Font::Font(std::shared_ptr<FontLibrary> library, FT_FaceRec_* face, FontRequest request, int dpi,
-           std::string family, Synthesis synthesis)
+Font::Font(std::shared_ptr<FontLibrary> library, FT_FaceRec_* face, FontRequest request, int dpi, FaceMatch source)
     : library_(std::move(library)),
       face_(face),
       request_(std::move(request)),
       dpi_(dpi),
       pixel_size_(PointsToPixels(request_.points, dpi)),
-      family_(std::move(family)),
-      synthesis_(synthesis) {
+      source_(std::move(source)) {
   ComputeMetrics();
 }
 
@@ -113,8 +114,30 @@ void Font::ComputeMetrics() {
 
 int Font::TextWidth(std::string_view text) const {
   int width = 0;
-  for (char c : text) width += GlyphFor(static_cast<unsigned char>(c)).advance;
+  for (char c : text) width += Advance(static_cast<unsigned char>(c));
   return width;
+}
+
+int Font::AverageCharWidth() const {
+  static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  return (TextWidth(kLetters) / 26 + 1) / 2;
+}
+
+bool Font::LoadSynthesised(unsigned char byte) const {
+  if (FT_Load_Char(face_, Windows1252ToUnicode(byte), FT_LOAD_DEFAULT) != 0) return false;
+  FT_GlyphSlot loaded = face_->glyph;
+  if (source_.oblique) FT_GlyphSlot_Oblique(loaded);
+  if (source_.embolden) FT_GlyphSlot_Embolden(loaded);
+  return true;
+}
+
+// The advance of the loaded slot rounded to whole pixels; rendering does not change it.
+int Font::Advance(unsigned char byte) const {
+  std::optional<int>& slot = advances_[byte];
+  if (slot) return *slot;
+  if (glyphs_[byte]) return *(slot = glyphs_[byte]->advance);
+  slot = LoadSynthesised(byte) ? static_cast<int>((face_->glyph->advance.x + kSubpixels / 2) / kSubpixels) : 0;
+  return *slot;
 }
 
 const Glyph& Font::GlyphFor(unsigned char byte) const {
@@ -122,10 +145,8 @@ const Glyph& Font::GlyphFor(unsigned char byte) const {
   if (slot) return *slot;
   slot.emplace();
   Glyph& glyph = *slot;
-  if (FT_Load_Char(face_, Windows1252ToUnicode(byte), FT_LOAD_DEFAULT) != 0) return glyph;
+  if (!LoadSynthesised(byte)) return glyph;
   FT_GlyphSlot loaded = face_->glyph;
-  if (synthesis_.oblique) FT_GlyphSlot_Oblique(loaded);
-  if (synthesis_.embolden) FT_GlyphSlot_Embolden(loaded);
   glyph.advance = static_cast<int>((loaded->advance.x + kSubpixels / 2) / kSubpixels);
   if (FT_Render_Glyph(loaded, FT_RENDER_MODE_NORMAL) != 0) return glyph;
   const FT_Bitmap& bitmap = loaded->bitmap;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/paint/FaceMatch.h"
+
 struct FT_FaceRec_;
 
 namespace runtime {
@@ -50,13 +52,18 @@ struct Stroke {
   int thickness = 1;
 };
 
-// Texts are Windows-1252; each byte is one character. Glyphs are rendered
-// once, when first measured or drawn, and kept for the font's life. Fonts are
-// opened through the runtime's Fonts (paint/Fonts.h), which shares them.
+// Texts are Windows-1252; each byte is one character. Measuring loads a
+// glyph's outline only; glyphs are rendered once, when first drawn, and both
+// are kept for the font's life. Fonts are opened through the runtime's Fonts
+// (paint/Fonts.h), which shares them.
 class Font {
  public:
+  // A size, DPI or weight out of range is an error before any face is looked up.
+  static std::expected<void, std::string> CheckRequest(const FontRequest& request, int dpi);
+  // Opens the face that fontconfig (or the font cache) found for the request.
   static std::expected<std::shared_ptr<const Font>, std::string> Open(const std::shared_ptr<FontLibrary>& library,
-                                                                      const FontRequest& request, int dpi);
+                                                                      const FontRequest& request, int dpi,
+                                                                      const FaceMatch& match);
 
   ~Font();
   Font(const Font&) = delete;
@@ -66,40 +73,45 @@ class Font {
   int Dpi() const { return dpi_; }
   int PixelSize() const { return pixel_size_; }
   // The family that fontconfig chose for the FontRequest's face name.
-  const std::string& Family() const { return family_; }
+  const std::string& Family() const { return source_.family; }
+  // The face it was opened from.
+  const FaceMatch& Source() const { return source_; }
 
   int Height() const { return ascent_ + descent_; }  // whole pixels, each part rounded up
   int Ascent() const { return ascent_; }
   int Descent() const { return descent_; }
   int TextWidth(std::string_view text) const;  // the sum of the advances
+  // The width of one character in whole pixels, from the hinted glyph loaded
+  // without rendering it: what GlyphFor(byte).advance gives.
+  int Advance(unsigned char byte) const;
+  // The average character width that dialog units are based on: half the
+  // width of the 52 letters A-Z and a-z over 26, rounded. 0 for a font whose
+  // letters have no width, which cannot be measured.
+  int AverageCharWidth() const;
 
   const Glyph& GlyphFor(unsigned char byte) const;
   Stroke Underline() const { return underline_; }
   Stroke Strikeout() const { return strikeout_; }
 
  private:
-  struct Synthesis {
-    bool embolden = false;
-    bool oblique = false;
-  };
-  Font(std::shared_ptr<FontLibrary> library, FT_FaceRec_* face, FontRequest request, int dpi,
-       std::string family, Synthesis synthesis);
+  Font(std::shared_ptr<FontLibrary> library, FT_FaceRec_* face, FontRequest request, int dpi, FaceMatch source);
   void ComputeMetrics();
+  // Loads a character's hinted outline with the synthesised emboldening and
+  // slant applied; false when the font has nothing for it.
+  bool LoadSynthesised(unsigned char byte) const;
 
   std::shared_ptr<FontLibrary> library_;  // outlives the face
   FT_FaceRec_* face_;
   FontRequest request_;
   int dpi_;
   int pixel_size_;
-  std::string family_;
-  Synthesis synthesis_;
+  FaceMatch source_;
   int ascent_ = 0;
   int descent_ = 0;
   Stroke underline_;
   Stroke strikeout_;
   mutable std::array<std::optional<Glyph>, 256> glyphs_;
-
-  friend class FontLibrary;
+  mutable std::array<std::optional<int>, 256> advances_;  // measured without rendering
 };
 
 }  // namespace runtime

@@ -1,67 +1,154 @@
-// FreeType and fontconfig, started for one runtime, and their face matches.
+// FreeType, started for one runtime, and fontconfig's face look-ups, started on the first one.
 #include "runtime/paint/FontLibrary.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 
 #include <fontconfig/fontconfig.h>
 
 namespace runtime {
+namespace {
+
+// Fontconfig's caches are global to the process: FcFini frees them for every
+// configuration, so it runs only after the last library that started
+// fontconfig (two contexts, or tests beside them, can each hold one).
+std::atomic<int> fontconfig_users{0};
+
+// The face that a matched (render-prepared) pattern names; false without a file.
+bool ToMatch(FcPattern* pattern, bool italic, FaceMatch& match) {
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch) return false;
+  match.file = reinterpret_cast<const char*>(file);
+  FcPatternGetInteger(pattern, FC_INDEX, 0, &match.index);
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch) {
+    match.family = reinterpret_cast<const char*>(family);
+  }
+  FcBool embolden = FcFalse;
+  if (FcPatternGetBool(pattern, FC_EMBOLDEN, 0, &embolden) == FcResultMatch) match.embolden = embolden == FcTrue;
+  int slant = FC_SLANT_ROMAN;
+  FcPatternGetInteger(pattern, FC_SLANT, 0, &slant);
+  match.oblique = italic && slant == FC_SLANT_ROMAN;
+  return true;
+}
+
+// Adds the strings of a fontconfig list, with each one's folder when `folders`.
+void AddPaths(FcStrList* list, std::set<std::string>& paths, bool folders) {
+  if (list == nullptr) return;
+  while (FcChar8* path = FcStrListNext(list)) {
+    std::string text = reinterpret_cast<const char*>(path);
+    if (folders) paths.insert(std::filesystem::path(text).parent_path().string());
+    paths.insert(std::move(text));
+  }
+  FcStrListDone(list);
+}
+
+}  // namespace
 
 std::expected<std::shared_ptr<FontLibrary>, std::string> FontLibrary::Start() {
   FT_Library freetype = nullptr;
   if (FT_Init_FreeType(&freetype) != 0) return std::unexpected("cannot start FreeType");
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (config == nullptr) {
-    FT_Done_FreeType(freetype);
-    return std::unexpected("cannot load the fontconfig configuration");
-  }
-  return std::shared_ptr<FontLibrary>(new FontLibrary(freetype, config));
+  return std::shared_ptr<FontLibrary>(new FontLibrary(freetype));
 }
+
+int FontLibrary::FontconfigVersion() { return FcGetVersion(); }
 
 FontLibrary::~FontLibrary() {
   FT_Done_FreeType(freetype_);
-  FcConfigDestroy(config_);
-  FcFini();
+  if (config_ != nullptr) {
+    FcConfigDestroy(config_);
+    if (--fontconfig_users == 0) FcFini();
+  }
 }
 
-std::expected<FaceMatch, std::string> FontLibrary::Match(const std::string& face, int weight,
-                                                         bool italic) {
-  auto key = std::make_tuple(face, weight, italic);
-  if (auto found = matches_.find(key); found != matches_.end()) return found->second;
+std::expected<FcConfig*, std::string> FontLibrary::Config() {
+  if (config_ == nullptr) {
+    config_ = FcInitLoadConfigAndFonts();
+    if (config_ == nullptr) return std::unexpected("cannot load the fontconfig configuration");
+    ++fontconfig_users;
+  }
+  return config_;
+}
 
+FcPattern* FontLibrary::Pattern(const FaceQuery& query) {
   FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(query.face.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(query.weight));
+  FcPatternAddInteger(pattern, FC_SLANT, query.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(config_, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
+std::expected<FaceMatch, std::string> FontLibrary::Match(const FaceQuery& query) {
+  auto key = std::make_tuple(query.face, query.weight, query.italic);
+  if (auto found = matches_.find(key); found != matches_.end()) return found->second;
+  auto config = Config();
+  if (!config) return std::unexpected(config.error());
+
+  FcPattern* pattern = Pattern(query);
   FcResult result = FcResultNoMatch;
   FcPattern* matched = FcFontMatch(config_, pattern, &result);
   FcPatternDestroy(pattern);
-  if (matched == nullptr) return std::unexpected("no font matches \"" + face + "\"");
-
+  if (matched == nullptr) return std::unexpected("no font matches \"" + query.face + "\"");
   FaceMatch match;
-  FcChar8* file = nullptr;
-  if (FcPatternGetString(matched, FC_FILE, 0, &file) != FcResultMatch) {
-    FcPatternDestroy(matched);
-    return std::unexpected("the font found for \"" + face + "\" has no file");
-  }
-  match.file = reinterpret_cast<const char*>(file);
-  FcPatternGetInteger(matched, FC_INDEX, 0, &match.index);
-  FcChar8* family = nullptr;
-  if (FcPatternGetString(matched, FC_FAMILY, 0, &family) == FcResultMatch) {
-    match.family = reinterpret_cast<const char*>(family);
-  }
-  FcBool embolden = FcFalse;
-  if (FcPatternGetBool(matched, FC_EMBOLDEN, 0, &embolden) == FcResultMatch) {
-    match.embolden = embolden == FcTrue;
-  }
-  int slant = FC_SLANT_ROMAN;
-  FcPatternGetInteger(matched, FC_SLANT, 0, &slant);
-  match.oblique = italic && slant == FC_SLANT_ROMAN;
+  const bool has_file = ToMatch(matched, query.italic, match);
   FcPatternDestroy(matched);
-
+  if (!has_file) return std::unexpected("the font found for \"" + query.face + "\" has no file");
   matches_.emplace(std::move(key), match);
   return match;
+}
+
+std::expected<std::vector<FaceMatch>, std::string> FontLibrary::Choices(const FaceQuery& query) {
+  auto config = Config();
+  if (!config) return std::unexpected(config.error());
+  FcPattern* pattern = Pattern(query);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(config_, pattern, FcTrue, nullptr, &result);
+  std::vector<FaceMatch> choices;
+  for (int i = 0; sorted != nullptr && i < sorted->nfont; ++i) {
+    // Prepared as FcFontMatch prepares its answer, so the synthesis flags are the same.
+    FcPattern* prepared = FcFontRenderPrepare(config_, pattern, sorted->fonts[i]);
+    if (prepared == nullptr) continue;
+    FaceMatch match;
+    if (ToMatch(prepared, query.italic, match)) choices.push_back(std::move(match));
+    FcPatternDestroy(prepared);
+  }
+  if (sorted != nullptr) FcFontSetDestroy(sorted);
+  FcPatternDestroy(pattern);
+  return choices;
+}
+
+std::vector<FileStamp> FontLibrary::ConfigurationStamps() {
+  std::set<std::string> paths;
+  if (config_ != nullptr) {
+    AddPaths(FcConfigGetConfigFiles(config_), paths, true);
+    AddPaths(FcConfigGetConfigDirs(config_), paths, false);
+    AddPaths(FcConfigGetFontDirs(config_), paths, false);
+    AddPaths(FcConfigGetCacheDirs(config_), paths, false);
+  }
+  // The user's configuration, which a first fonts.conf or conf.d would start.
+  std::filesystem::path config_home;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+    config_home = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    config_home = std::filesystem::path(home) / ".config";
+    paths.insert((std::filesystem::path(home) / ".fonts.conf").string());
+    paths.insert((std::filesystem::path(home) / ".fonts.conf.d").string());
+  }
+  if (!config_home.empty()) {
+    paths.insert((config_home / "fontconfig").string());
+    paths.insert((config_home / "fontconfig" / "fonts.conf").string());
+    paths.insert((config_home / "fontconfig" / "conf.d").string());
+  }
+  paths.erase("");
+  std::vector<FileStamp> stamps;
+  stamps.reserve(paths.size());
+  for (const std::string& path : paths) stamps.push_back(FileStamp::Of(path));
+  return stamps;
 }
 
 }  // namespace runtime

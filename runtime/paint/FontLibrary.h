@@ -1,4 +1,4 @@
-// FreeType and fontconfig, started for one runtime, and their face matches.
+// FreeType, started for one runtime, and fontconfig, started only when a face must be looked up.
 #pragma once
 
 #include <expected>
@@ -6,44 +6,53 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <fontconfig/fontconfig.h>
 
-#include "runtime/paint/Font.h"
+#include "runtime/paint/FaceMatch.h"
+#include "runtime/paint/FileStamp.h"
+
+struct _FcConfig;
+struct _FcPattern;
 
 namespace runtime {
 
-// What fontconfig found for a face name, weight and slant.
-struct FaceMatch {
-  std::string file;
-  int index = 0;
-  std::string family;
-  bool embolden = false;  // the file has no weight that heavy
-  bool oblique = false;   // the file has no italic
-};
-
 // Started by the runtime's fonts on their first use; shut down when the last
 // font that holds it is gone, so that nothing of FreeType or fontconfig stays
-// allocated.
+// allocated. Fontconfig (its configuration parsed, its caches opened) starts
+// on the first look-up, which a font found in the font cache never makes.
 class FontLibrary {
  public:
   static std::expected<std::shared_ptr<FontLibrary>, std::string> Start();
+  // The fontconfig library's version; it does not start fontconfig.
+  static int FontconfigVersion();
 
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
 
   FT_Library FreeType() const { return freetype_; }
-  // One fontconfig match per face name, weight and slant; later calls reuse it.
-  std::expected<FaceMatch, std::string> Match(const std::string& face, int weight, bool italic);
+  bool FontconfigStarted() const { return config_ != nullptr; }
+
+  // Fontconfig's choice for a query; one look-up per face name, weight and
+  // slant (the pattern carries no size), later calls reuse it.
+  std::expected<FaceMatch, std::string> Match(const FaceQuery& query);
+  // Every face fontconfig would fall back to for a query, best first.
+  std::expected<std::vector<FaceMatch>, std::string> Choices(const FaceQuery& query);
+  // Stamps of everything fontconfig's answers depend on: the configuration
+  // files it loaded and their folders, the user's configuration files
+  // (existing or not), the font folders and the cache folders.
+  std::vector<FileStamp> ConfigurationStamps();
 
  private:
-  FontLibrary(FT_Library freetype, FcConfig* config) : freetype_(freetype), config_(config) {}
+  explicit FontLibrary(FT_Library freetype) : freetype_(freetype) {}
+  std::expected<_FcConfig*, std::string> Config();
+  _FcPattern* Pattern(const FaceQuery& query);
 
   FT_Library freetype_;
-  FcConfig* config_;
+  _FcConfig* config_ = nullptr;
   std::map<std::tuple<std::string, int, bool>, FaceMatch> matches_;
 };
 

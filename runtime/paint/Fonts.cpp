@@ -1,26 +1,80 @@
-// The runtime's fonts, shared by request and DPI.
+// The runtime's fonts, found through the font cache or fontconfig, measured, and shared by request and DPI.
 #include "runtime/paint/Fonts.h"
 
 #include "runtime/paint/FontLibrary.h"
 
 namespace runtime {
+namespace {
 
-Fonts::Fonts() = default;
+// How many of fontconfig's other faces are tried when its first cannot be measured.
+constexpr int kMaxFallbacks = 16;
+
+}  // namespace
+
+Fonts::Fonts() : Fonts(FontCache::DefaultFile()) {}
+
+Fonts::Fonts(std::optional<std::filesystem::path> cache_file) : cache_file_(std::move(cache_file)) {}
 
 // The fonts go first: each holds the library, which shuts down after the last.
 Fonts::~Fonts() { open_.clear(); }
 
+bool Fonts::FontconfigStarted() const { return library_ && library_->FontconfigStarted(); }
+
 std::expected<std::shared_ptr<const Font>, std::string> Fonts::Open(const FontRequest& request, int dpi) {
   Key key{request.face, request.points, request.weight, request.italic, request.underline, request.strikeout, dpi};
   if (auto found = open_.find(key); found != open_.end()) return found->second;
+  if (auto valid = Font::CheckRequest(request, dpi); !valid) return std::unexpected(valid.error());
   if (!library_) {
     auto started = FontLibrary::Start();
     if (!started) return std::unexpected(started.error());
     library_ = std::move(*started);
   }
-  auto font = Font::Open(library_, request, dpi);
+  auto font = Find(request, dpi);
   if (font) open_.emplace(std::move(key), *font);
   return font;
+}
+
+std::expected<std::shared_ptr<const Font>, std::string> Fonts::Find(const FontRequest& request, int dpi) {
+  const FaceQuery query{request.face, request.points, request.weight, request.italic, dpi};
+  if (!cache_) {
+    cache_.emplace(cache_file_, FontCache::Setting{FontLibrary::FontconfigVersion(), FontCache::Environment()});
+    cache_->Load();
+  }
+  if (auto cached = cache_->Find(query)) {
+    if (auto font = OpenMeasurable(request, dpi, *cached)) return font;
+  }
+
+  auto match = library_->Match(query);
+  if (!match) return std::unexpected(match.error());
+  auto font = OpenMeasurable(request, dpi, *match);
+  if (!font) {
+    // The error told is the first face's; a fallback that works hides it.
+    const auto choices = library_->Choices(query);
+    int tried = 0;
+    for (std::size_t i = 0; choices && i < choices->size() && tried < kMaxFallbacks && !font; ++i) {
+      const FaceMatch& choice = (*choices)[i];
+      if (choice.file == match->file && choice.index == match->index) continue;
+      ++tried;
+      if (auto fallback = OpenMeasurable(request, dpi, choice)) font = std::move(fallback);
+    }
+  }
+  // A cache that cannot be written is simply not used.
+  if (font) cache_->Store(query, (*font)->Source(), library_->ConfigurationStamps());
+  return font;
+}
+
+std::expected<std::shared_ptr<const Font>, std::string> Fonts::OpenMeasurable(const FontRequest& request, int dpi,
+                                                                              const FaceMatch& match) {
+  auto font = Font::Open(library_, request, dpi, match);
+  if (!font) return font;
+  const char* lack = nullptr;
+  if ((*font)->Height() <= 0) {
+    lack = "no height";
+  } else if ((*font)->AverageCharWidth() <= 0) {
+    lack = "letters of no width";
+  }
+  if (lack == nullptr) return font;
+  return std::unexpected("the font \"" + request.face + "\" (" + match.file + ") cannot be measured: it has " + lack);
 }
 
 }  // namespace runtime

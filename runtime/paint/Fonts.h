@@ -1,29 +1,48 @@
-// The runtime's fonts: FreeType and fontconfig started on first use, and every font opened so far.
+// The runtime's fonts: found through the font cache or fontconfig, measured, and shared while open.
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 
 #include "runtime/paint/Font.h"
+#include "runtime/paint/FontCache.h"
 
 namespace runtime {
 
+// A font is found in the font cache when it can be (FreeType alone opens it)
+// and through fontconfig otherwise, which then stores its answer. A font
+// whose letters have no width or whose height is 0 cannot lay out a window:
+// the next face fontconfig offers for the request is tried instead, and
+// when none can be measured, opening it is an error.
 class Fonts {
  public:
+  // With the font cache in its default place ($XDG_CACHE_HOME/quindle/fonts).
   Fonts();
+  // With the font cache in `cache_file`; none keeps no cache.
+  explicit Fonts(std::optional<std::filesystem::path> cache_file);
   ~Fonts();
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
 
   // The font for a request at a DPI; equal requests share one font.
   std::expected<std::shared_ptr<const Font>, std::string> Open(const FontRequest& request, int dpi);
+  // Whether fontconfig has been started (a font was not in the cache).
+  bool FontconfigStarted() const;
 
  private:
   using Key = std::tuple<std::string, int, int, bool, bool, bool, int>;
 
+  std::expected<std::shared_ptr<const Font>, std::string> Find(const FontRequest& request, int dpi);
+  std::expected<std::shared_ptr<const Font>, std::string> OpenMeasurable(const FontRequest& request, int dpi,
+                                                                         const FaceMatch& match);
+
+  std::optional<std::filesystem::path> cache_file_;
+  std::optional<FontCache> cache_;  // read on the first Open
   std::shared_ptr<FontLibrary> library_;
   std::map<Key, std::shared_ptr<const Font>> open_;
 };

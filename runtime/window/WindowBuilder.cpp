@@ -13,7 +13,6 @@
 namespace runtime {
 namespace {
 
-constexpr std::string_view kMeasureLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view kUseModule = "CTLUSE";
 constexpr int kMinimumClientSide = 1;
 
@@ -188,7 +187,7 @@ std::expected<void, RuntimeError> ControlFactory::Build(const windef::Control& r
 }  // namespace
 
 FontMeasure MeasureFont(const Font& font) {
-  return {(font.TextWidth(kMeasureLetters) / 26 + 1) / 2, font.Height()};
+  return {font.AverageCharWidth(), font.Height()};
 }
 
 std::expected<std::unique_ptr<Window>, RuntimeError> BuildWindow(const windef::Window& record,

@@ -1,10 +1,12 @@
 // Opening windows from test modules: the errors, the binding of the declared variables, and closing.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "resources/DefinitionWriter.h"
 #include "resources/ProgramWindow.h"
 #include "runtime/window/CheckBox.h"
 #include "tests/resources/RecordBytes.h"
+#include "tests/runtime/paint/FontFixture.h"
 #include "tests/runtime/window/WindowHarness.h"
 
 namespace runtime {
@@ -60,6 +62,23 @@ TEST(WindowOpeningTest, NoRecordUnderTheKeyAndLabelFailsWith502) {
     WindowHandle handle = DeclareWindow(c.key, c.label, {&a, &b, nullptr});
     OpenWindow(handle);
     ExpectOneError(harness, ErrorNumber::WindowRecordNotFound, "Internal error 02 : WSLDIAL");
+    ExpectNotOpen(harness, handle);
+  }
+}
+
+// A window whose font has letters of no width or lines of no height would be
+// laid out collapsed; with no other face to fall back to it is not opened.
+TEST(WindowOpeningTest, AFontThatCannotBeMeasuredFailsWith536) {
+  for (font_testing::Broken broken : {font_testing::Broken::NoHeight, font_testing::Broken::NoWidth}) {
+    font_testing::PrivateFontSetup fonts;
+    fonts.AddBroken(font_testing::kDejaVuSans, broken);
+    Harness harness(window_testing::DefinitionBytes(TwoBoxes()));
+    std::uint8_t a = 0, b = 0;
+    WindowHandle handle = DeclareWindow(kKey, kLabel, {&a, &b, nullptr});
+    OpenWindow(handle);
+    ASSERT_EQ(harness.Errors().size(), 1u);
+    EXPECT_EQ(harness.Errors()[0].number, ErrorNumber::SystemResourcesExceeded);
+    EXPECT_THAT(harness.Errors()[0].detail, ::testing::HasSubstr("DejaVuSans.ttf) cannot be measured"));
     ExpectNotOpen(harness, handle);
   }
 }
