@@ -8,7 +8,8 @@ accessibility bus and must work as usual. Switched on, it must register as
 "quindle" and show its dialog: the Close button, the label, the slider switch
 as one toggle button labelled by the label, check box 2; the switch's action
 turns it on and opens the alert "Variable 1 = 1", whose OK action closes it;
-Tab from Close gives the switch the focus (a focus event for it). Every wait
+Tab from Close gives the switch the focus (a focus event for it). When the
+accessibility bus goes away, the program goes on and ends as usual. Every wait
 has a deadline. The accessibility bus launcher (and the settings service it
 starts) are stopped by process id at the end.
 """
@@ -239,6 +240,39 @@ def check_switched_on():
             program.wait()
 
 
+def cpu_seconds(pid):
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def check_bus_goes_away():
+    """The accessibility bus ends under a running program: the program goes on."""
+    program = start_program()
+    try:
+        wait_until(find_app, "the application on the accessibility bus again")
+        window = wait_until(program_window, "the program window")
+        if not helper_pids:
+            fail("the accessibility bus launcher was not found")
+        launcher = helper_pids[0]
+        os.kill(launcher, signal.SIGTERM)  # it takes its bus down with it
+        wait_until(lambda: not os.path.exists(f"/proc/{launcher}") or
+                   open(f"/proc/{launcher}/stat").read().split()[2] == "Z", "the launcher to end")
+        # A connection left behind on a dead socket would wake the loop at
+        # every turn: the program must be idle, not spinning.
+        before = cpu_seconds(program.pid)
+        time.sleep(1.0)
+        if cpu_seconds(program.pid) - before > 0.5:
+            fail("the program spins once the accessibility bus has gone")
+        if program.poll() is not None:
+            fail(f"the program ended with the accessibility bus: {program.stdout.read().decode(errors='replace')}")
+        key(window, "Escape")
+        expect_exit(program, "Escape once the accessibility bus had gone")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
 def stop_helpers():
     for pid in helper_pids:
         try:
@@ -260,6 +294,7 @@ def main():
     try:
         check_switched_off()
         check_switched_on()
+        check_bus_goes_away()
     except AssertionError as error:
         failures.append(str(error))
     finally:
