@@ -57,6 +57,9 @@ struct Accessibility::Connection {
     if (bus_source) loop.Remove(std::exchange(bus_source, 0));
   }
 
+  // FIXME: the loop does not wait for sd_bus_get_timeout, so a call that is
+  // never answered stays pending instead of failing after its timeout (the
+  // program never waits for it, and the bridge then never starts).
   EventLoop::SourceId Watch(sd_bus* which, void (Connection::*on_ready)()) {
     return loop.AddFd(
         sd_bus_get_fd(which), [this, on_ready] { (this->*on_ready)(); },
