@@ -112,7 +112,6 @@ class Context final : public AccessibleSource {
   // first frame has been painted, so that start-up never waits for a bus;
   // it costs nothing when there is no session bus or accessibility is off.
   void EnableAccessibility() { accessibility_wanted_ = true; }
-  const Accessibility* GetAccessibility() const { return accessibility_.get(); }
   // The neutral accessible tree and its actions (AccessibleSource).
   AccessibleApplication DescribeAccessible() override;
   bool DoAccessibleAction(SurfaceId surface, int id, int action) override;
