@@ -14,6 +14,8 @@ fi
 
 packages=(build-essential cmake pkg-config libx11-dev libfreetype-dev libfontconfig-dev
           fontconfig fonts-dejavu-core libpng-dev)
+# sd-bus, for the accessibility bridge.
+packages+=(libsystemd-dev)
 if [[ "$mode" != --build ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
   packages+=(time xvfb)  # bench/startup.sh
@@ -23,6 +25,8 @@ if [[ "$mode" == --test ]]; then
   # The packaging check: validators, the manual page formatter, an SVG
   # renderer, and what cpack needs to compute a .deb's dependencies.
   packages+=(desktop-file-utils appstream groff-base librsvg2-bin dpkg-dev file)
+  # The accessibility test: a private D-Bus session, the accessibility bus and registry, pyatspi.
+  packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 fi
 
 missing=()

@@ -79,6 +79,13 @@ class Display {
   // there. A display that has gone delivers no more input.
   virtual std::optional<std::string> Lost() const = 0;
 
+  // Where the surface's client area lies on the screen, for assistive
+  // technology; a display that cannot tell says the screen's corner.
+  virtual Point SurfaceOrigin(SurfaceId surface) const {
+    (void)surface;
+    return {};
+  }
+
   virtual Size ScreenSize() const = 0;
   virtual int Dpi() const = 0;
 };

@@ -14,13 +14,18 @@ EventLoop::EventLoop()
 EventLoop::EventLoop(Clock clock, Poller poller) : clock_(std::move(clock)), poller_(std::move(poller)) {}
 
 EventLoop::SourceId EventLoop::AddFd(int fd, Callback on_readable) {
-  sources_.push_back(Source{next_id_, fd, {}, {}, std::move(on_readable)});
+  sources_.push_back(Source{next_id_, fd, {}, {}, std::move(on_readable), {}});
+  return next_id_++;
+}
+
+EventLoop::SourceId EventLoop::AddFd(int fd, Callback on_ready, Events wanted) {
+  sources_.push_back(Source{next_id_, fd, {}, {}, std::move(on_ready), std::move(wanted)});
   return next_id_++;
 }
 
 EventLoop::SourceId EventLoop::AddTimer(std::chrono::milliseconds interval, Callback on_fire) {
   interval = std::max(interval, std::chrono::milliseconds{1});
-  sources_.push_back(Source{next_id_, -1, interval, clock_() + interval, std::move(on_fire)});
+  sources_.push_back(Source{next_id_, -1, interval, clock_() + interval, std::move(on_fire), {}});
   return next_id_++;
 }
 
@@ -72,7 +77,7 @@ bool EventLoop::Turn() {
   const LoopClock::time_point now = clock_();
   for (const Source& source : sources_) {
     if (source.fd >= 0) {
-      fds.push_back(pollfd{source.fd, POLLIN, 0});
+      fds.push_back(pollfd{source.fd, source.wanted ? source.wanted() : static_cast<short>(POLLIN), 0});
       ids.push_back(source.id);
     } else {
       // Rounded up, so that the timer is due when poll returns.

@@ -41,6 +41,11 @@ class EventLoop {
   EventLoop(Clock clock, Poller poller);
 
   SourceId AddFd(int fd, Callback on_readable);
+  // A descriptor that waits for more than reading: `wanted` gives the poll
+  // events (POLLIN, POLLOUT) before each wait, and `on_ready` runs when any
+  // of them, or a hang-up or error, is reported.
+  using Events = std::function<short()>;
+  SourceId AddFd(int fd, Callback on_ready, Events wanted);
   // Runs `on_fire` every `interval` (at least 1 ms) from now on. A timer that
   // falls behind fires once and keeps its rhythm from then; it never fires
   // twice in one turn.
@@ -61,6 +66,7 @@ class EventLoop {
     std::chrono::milliseconds interval{};
     LoopClock::time_point due;
     Callback callback;
+    Events wanted;  // none: POLLIN
   };
   // One turn: runs due timers, the prepare hook and, when they found
   // nothing, waits for the earliest of the sources. False when nothing can

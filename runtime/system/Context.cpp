@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <memory>
 #include <utility>
 
 #include "runtime/events/EventNumber.h"
 #include "runtime/window/MessageBox.h"
+#include "runtime/window/WindowAccessibility.h"
 #include "runtime/window/WindowBuilder.h"
 #include "runtime/window/WindowRecordFinder.h"
 
@@ -32,8 +34,9 @@ Context::Context(ModuleList modules, std::unique_ptr<Display> display)
 }
 
 Context::~Context() {
-  // Windows go before the display that shows them; queues and references
-  // with the handle table.
+  // The bridge goes first: it reads the windows. Windows go before the
+  // display that shows them; queues and references with the handle table.
+  accessibility_.reset();
   windows_.clear();
   running = outer_;
 }
@@ -155,6 +158,7 @@ bool Context::Prepare() {
   // from the turn before.
   if (RouteNextInput()) return true;
   PaintAll();
+  UpdateAccessibility();
   // Presenting talks to the display, which may read input that arrived
   // meanwhile: it would never wake the poll, so it is taken now.
   if (RouteNextInput()) return true;
@@ -196,6 +200,76 @@ std::expected<int, RuntimeError> Context::ShowMessage(std::string_view text, std
   const bool dismissed = loop_.RunUntil([&] { return box.Dismissed(); });
   modal_ = outer;
   return dismissed ? kMessageOk : 0;
+}
+
+}  // namespace runtime
+
+// [Accessibility]
+
+namespace runtime {
+
+void Context::UpdateAccessibility() {
+  if (accessibility_) {
+    accessibility_->TreeMayHaveChanged();
+    // A bus that went away drops the bridge; the program goes on without it.
+    if (accessibility_->Gone()) accessibility_.reset();
+    return;
+  }
+  if (!accessibility_wanted_ || accessibility_tried_ || !TopOpenWindow()) return;
+  // The first frame is on its way: only now is the bus looked for, without waiting.
+  accessibility_tried_ = true;
+  accessibility_ = std::make_unique<Accessibility>(loop_, static_cast<AccessibleSource&>(*this));
+  if (!accessibility_->Start()) accessibility_.reset();
+}
+
+const Window* Context::ActiveWindow() {
+  if (modal_) return modal_;
+  return TopOpenWindow();
+}
+
+Window* Context::InputWindowOn(SurfaceId surface) {
+  if (modal_) return modal_->Surface() == surface ? modal_ : nullptr;
+  return WindowOn(surface);
+}
+
+AccessibleApplication Context::DescribeAccessible() {
+  AccessibleApplication application;
+  // The first module is the program's executable: its name is the application's.
+  if (!modules_.Modules().empty()) application.name = modules_.Modules().front().name;
+  const Window* active = ActiveWindow();
+  auto describe = [&](const Window& window) {
+    application.windows.push_back(
+        DescribeWindow(window, display_->SurfaceOrigin(window.Surface()), &window == active));
+  };
+  for (WindowHandle handle : open_order_) {
+    if (DeclaredWindow* declared = Find(handle); declared && declared->open) describe(*declared->open);
+  }
+  if (modal_) describe(*modal_);
+  return application;
+}
+
+bool Context::DoAccessibleAction(SurfaceId surface, int id, int action) {
+  Window* window = InputWindowOn(surface);
+  if (action != 0 || !window || !AccessibleTarget(*window, id)) return false;
+  // The click happens on the loop's next turn, after the caller has its
+  // answer: it may open a message box whose loop runs until OK.
+  auto timer = std::make_shared<EventLoop::SourceId>(0);
+  *timer = loop_.AddTimer(std::chrono::milliseconds{0}, [this, timer, surface, id] {
+    loop_.Remove(*timer);
+    // The window may have gone, or a box opened over it, meanwhile.
+    if (Window* target_window = InputWindowOn(surface)) {
+      if (Control* target = AccessibleTarget(*target_window, id)) target_window->Click(*target);
+    }
+  });
+  return true;
+}
+
+bool Context::FocusAccessible(SurfaceId surface, int id) {
+  Window* window = InputWindowOn(surface);
+  Control* control = window ? window->Find(id) : nullptr;
+  if (!control || !control->IsTabStop()) return false;
+  window->SetFocus(control);
+  return true;
 }
 
 }  // namespace runtime

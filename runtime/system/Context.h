@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/accessibility/Accessibility.h"
 #include "runtime/data/HandleTable.h"
 #include "runtime/data/Queues.h"
 #include "runtime/data/References.h"
@@ -33,6 +34,7 @@
 #include "runtime/events/EventQueue.h"
 #include "runtime/module/ModuleList.h"
 #include "runtime/paint/Fonts.h"
+#include "runtime/window/Accessible.h"
 #include "runtime/window/Window.h"
 
 namespace runtime {
@@ -51,7 +53,7 @@ struct DeclaredWindow {
 
 inline constexpr int kMessageOk = 1;  // what ShowMessage returns when OK dismissed the box
 
-class Context {
+class Context final : public AccessibleSource {
  public:
   Context(ModuleList modules, std::unique_ptr<Display> display);
   ~Context();
@@ -106,11 +108,25 @@ class Context {
   // read what it shows; nullptr otherwise.
   const Window* ModalWindow() const { return modal_; }
 
+  // Assistive technology. Once enabled, the bridge is started after the
+  // first frame has been painted, so that start-up never waits for a bus;
+  // it costs nothing when there is no session bus or accessibility is off.
+  void EnableAccessibility() { accessibility_wanted_ = true; }
+  // The neutral accessible tree and its actions (AccessibleSource).
+  AccessibleApplication DescribeAccessible() override;
+  bool DoAccessibleAction(SurfaceId surface, int id, int action) override;
+  bool FocusAccessible(SurfaceId surface, int id) override;
+
  private:
   bool Prepare();
   bool RouteNextInput();
   void RouteInput(const InputEvent& input);
   void PaintAll();
+  void UpdateAccessibility();
+  // The window that takes the keyboard: the message box while one is open.
+  const Window* ActiveWindow();
+  // An open window by its surface that may take input now (not one under a message box).
+  Window* InputWindowOn(SurfaceId surface);
 
   Context* outer_;  // the context that ran before this one, if any
   ModuleList modules_;
@@ -127,6 +143,9 @@ class Context {
   std::vector<WindowHandle> open_order_;
   WindowHandle next_handle_ = 1;
   Window* modal_ = nullptr;
+  bool accessibility_wanted_ = false;
+  bool accessibility_tried_ = false;
+  std::unique_ptr<Accessibility> accessibility_;
 };
 
 }  // namespace runtime

@@ -17,6 +17,7 @@ int RunProgram(const ModuleDescription& module, std::expected<std::unique_ptr<Di
   ModuleList modules;
   modules.Add(module);
   Context context(std::move(modules), std::move(*display));
+  context.EnableAccessibility();
   // A run-time error is shown in a message box too, when one can be shown;
   // its text has gone to standard error already, so a box that cannot be
   // made is not another error.

@@ -21,6 +21,8 @@ Window::~Window() {
 bool Window::Create(const SurfaceOptions& options) {
   surface_ = display_.CreateSurface(options);
   if (surface_ == 0) return false;
+  title_ = options.title;
+  kind_ = options.kind;
   frame_ = Bitmap(options.client.width, options.client.height, kWindowFace);
   dirty_ = frame_.Bounds();
   return true;
@@ -128,6 +130,13 @@ void Window::HandleInput(const InputEvent& input) {
       Invalidate(frame_.Bounds());
       break;
   }
+}
+
+void Window::Click(Control& control) {
+  if (!control.IsVisible() || !control.IsEnabled() || !control.TakesMouse() || capture_) return;
+  if (control.IsTabStop()) SetFocus(&control);
+  control.OnMouseDown();
+  control.OnMouseUp(true);
 }
 
 void Window::HandleKey(const InputEvent& input) {

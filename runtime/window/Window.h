@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/display/Display.h"
@@ -41,6 +42,8 @@ class Window final : public ControlHost {
   // Makes the surface; false when the platform cannot.
   bool Create(const SurfaceOptions& options);
   SurfaceId Surface() const { return surface_; }
+  const std::string& Title() const { return title_; }
+  SurfaceKind Kind() const { return kind_; }
   Size ClientSize() const { return frame_.GetSize(); }
 
   const Units& GetUnits() const { return units_; }
@@ -59,6 +62,9 @@ class Window final : public ControlHost {
   void FocusFirst();
 
   void HandleInput(const InputEvent& input);
+  // Presses and releases the mouse on a control, as a click on it does
+  // (assistive technology's click); nothing for a control that takes no mouse.
+  void Click(Control& control);
   // Brings every control up to date with its bound variable.
   void ShowVariables();
 
@@ -81,6 +87,8 @@ class Window final : public ControlHost {
   EventSink sink_;
   CancelAction cancel_;
   SurfaceId surface_ = 0;
+  std::string title_;
+  SurfaceKind kind_ = SurfaceKind::Dialog;
   Bitmap frame_;
   Rect dirty_;
   Units units_;

@@ -19,6 +19,7 @@ class BorrowedDisplay final : public runtime::Display {
   std::optional<runtime::InputEvent> NextInput() override { return display_.NextInput(); }
   bool Idle() override { return display_.Idle(); }
   std::optional<std::string> Lost() const override { return display_.Lost(); }
+  runtime::Point SurfaceOrigin(runtime::SurfaceId s) const override { return display_.SurfaceOrigin(s); }
   runtime::Size ScreenSize() const override { return display_.ScreenSize(); }
   int Dpi() const override { return display_.Dpi(); }
 

@@ -31,6 +31,12 @@ const HeadlessDisplay::SurfaceRecord* HeadlessDisplay::Surface(SurfaceId id) con
   return const_cast<HeadlessDisplay*>(this)->Find(id);
 }
 
+Point HeadlessDisplay::SurfaceOrigin(SurfaceId surface) const {
+  // Without a window manager a surface lies where it asked to be.
+  const SurfaceRecord* record = Surface(surface);
+  return record && record->options.position ? *record->options.position : Point{};
+}
+
 void HeadlessDisplay::DestroySurface(SurfaceId surface) {
   SurfaceRecord* record = Find(surface);
   assert(record && "destroying a surface this display never made");

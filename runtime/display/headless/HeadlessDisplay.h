@@ -29,6 +29,7 @@ class HeadlessDisplay final : public Display {
   std::optional<InputEvent> NextInput() override;
   bool Idle() override;
   std::optional<std::string> Lost() const override { return std::nullopt; }
+  Point SurfaceOrigin(SurfaceId surface) const override;
   Size ScreenSize() const override { return screen_; }
   int Dpi() const override { return dpi_; }
 

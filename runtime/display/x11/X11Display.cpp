@@ -158,6 +158,7 @@ class X11Display final : public runtime::Display {
   int ConnectionFd() const override { return ConnectionNumber(display_); }
   std::optional<InputEvent> NextInput() override;
   std::optional<std::string> Lost() const override { return lost_; }
+  Point SurfaceOrigin(SurfaceId surface) const override;
   Size ScreenSize() const override {
     return {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
   }
@@ -303,6 +304,19 @@ void X11Display::DestroySurface(SurfaceId id) {
   Release(found->second);
   surfaces_.erase(found);
   XFlush(display_);
+}
+
+Point X11Display::SurfaceOrigin(SurfaceId id) const {
+  auto found = surfaces_.find(id);
+  if (found == surfaces_.end() || lost_) return {};
+  // The window manager may have moved the window: the server knows where it is.
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display_, found->second.window, RootWindow(display_, screen_), 0, 0, &x, &y, &child)) {
+    return {};
+  }
+  return {x, y};
 }
 
 // [SECTION] Presenting

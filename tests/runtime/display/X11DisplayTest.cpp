@@ -186,6 +186,15 @@ TEST_F(X11DisplayTest, ScreenFactsComeFromTheServer) {
   EXPECT_EQ(display_->Dpi(), kDefaultDpi);  // Xvfb sets no Xft.dpi resource
 }
 
+// Assistive technology is told where a window's client area is on the screen.
+TEST_F(X11DisplayTest, TheServerSaysWhereASurfaceIs) {
+  const SurfaceId surface = display_->CreateSurface(Options("Where", {40, 30}, Point{70, 90}));
+  ASSERT_NE(surface, 0u);
+  EXPECT_EQ(display_->SurfaceOrigin(surface), (Point{70, 90}));
+  display_->DestroySurface(surface);
+  EXPECT_EQ(display_->SurfaceOrigin(surface), (Point{0, 0})) << "a surface that has gone is nowhere";
+}
+
 TEST_F(X11DisplayTest, PresentedPixelsReachTheScreenAndOnlyTheAreaChanges) {
   const Point at{20, 30};
   const Size size{64, 48};
