@@ -17,7 +17,7 @@ set(QUINDLE_PICTURES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/quindle/pictures)
 # come through their links (and are exported as Quindle::<target>).
 set(quindle_exported_libraries
   windef runtime_module runtime_error runtime_data runtime_paint runtime_picture runtime_display
-  runtime_headless runtime_events runtime_window runtime_system runtime runtime_x11 slider)
+  runtime_headless runtime_events runtime_window runtime_accessibility runtime_system runtime runtime_x11 slider)
 set_target_properties(runtime_x11 PROPERTIES EXPORT_NAME x11)
 foreach(library IN LISTS quindle_exported_libraries)
   get_target_property(type ${library} TYPE)
@@ -80,6 +80,8 @@ set(quindle_public_headers
   runtime/system/EventOperations.h
   runtime/system/MessageOperations.h
   runtime/system/WindowOperations.h
+  runtime/accessibility/Accessibility.h
+  runtime/window/Accessible.h
   runtime/window/Control.h
   runtime/window/ControlHost.h
   runtime/window/Property.h
@@ -110,7 +112,7 @@ cmake_path(RELATIVE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY ${CMAKE_INSTALL_PRE
 string(REGEX REPLACE "/$" "" QUINDLE_PC_PREFIX "${QUINDLE_PC_PREFIX}")
 # Static archives: each comes before the ones it uses.
 set(QUINDLE_PC_LIBS "")
-foreach(library slider runtime_system runtime_x11 runtime_headless runtime_window runtime_picture runtime_paint
+foreach(library slider runtime_system runtime_accessibility runtime_x11 runtime_headless runtime_window runtime_picture runtime_paint
                 runtime_events runtime_data runtime_module runtime_error windef)
   string(APPEND QUINDLE_PC_LIBS " -lquindle_${library}")
 endforeach()
