@@ -24,7 +24,7 @@ int DpiForScale(int scale120) {
 BufferGeometry GeometryFor(Size device, int scale120, bool viewporter) {
   const int scale = Clamped(scale120);
   device = {std::max(device.width, 1), std::max(device.height, 1)};
-  if (viewporter) {
+  if (viewporter && scale != kScaleDenominator) {
     auto local = [scale](int pixels) {
       return std::max(1, (pixels * kScaleDenominator + scale / 2) / scale);
     };

@@ -22,7 +22,7 @@ struct BufferGeometry {
 };
 
 // With a viewporter the buffer is the frame and the viewport makes it
-// `surface` big, at any scale. Without one only integer scales can be shown
+// `surface` big, at any scale but 1, where no viewport is needed. Without one only integer scales can be shown
 // crisply: the buffer scale is the scale rounded down (at least 1) and the
 // buffer is padded to a multiple of it, as the protocol requires.
 BufferGeometry GeometryFor(Size device, int scale120, bool viewporter);

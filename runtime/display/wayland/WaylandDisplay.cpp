@@ -71,6 +71,7 @@ struct Surface {
   BufferGeometry geometry{};
   std::unique_ptr<ShmBuffers> buffers;
   bool configured = false;
+  bool shown = false;  // a buffer was attached
 };
 
 class WaylandDisplay final : public Display {
@@ -244,9 +245,17 @@ Size WaylandDisplay::ScreenSize() const {
 
 // [SECTION] Toplevels: plain xdg_toplevel or a libdecor frame
 
+// An acknowledged configure takes effect at the next commit: a surface that
+// shows a buffer already commits again at once, keeping that buffer.
+void CommitIfShown(Surface& surface) {
+  if (surface.shown) wl_surface_commit(surface.surface);
+}
+
 void XdgSurfaceConfigure(void* data, xdg_surface* xdg, std::uint32_t serial) {
+  auto* surface = static_cast<Surface*>(data);
   xdg_surface_ack_configure(xdg, serial);
-  static_cast<Surface*>(data)->configured = true;
+  surface->configured = true;
+  CommitIfShown(*surface);
 }
 
 const xdg_surface_listener kXdgSurfaceListener = {XdgSurfaceConfigure};
@@ -275,6 +284,7 @@ void FrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration
   libdecor_frame_commit(frame, state, configuration);
   libdecor_state_free(state);
   surface->configured = true;
+  CommitIfShown(*surface);
 }
 
 void FrameClose(libdecor_frame*, void* data) {
@@ -424,6 +434,7 @@ void WaylandDisplay::Present(SurfaceId id, const Bitmap& frame, Rect area) {
   wl_surface_attach(surface.surface, buffer, 0, 0);
   wl_surface_damage_buffer(surface.surface, clipped.x, clipped.y, clipped.width, clipped.height);
   wl_surface_commit(surface.surface);
+  surface.shown = true;
   Flush();
 }
 
