@@ -19,7 +19,9 @@ std::expected<std::shared_ptr<FontLibrary>, std::string> FontLibrary::Start() {
 FontLibrary::~FontLibrary() {
   FT_Done_FreeType(freetype_);
   FcConfigDestroy(config_);
-  FcFini();
+  // No FcFini: fontconfig's caches belong to the process, and another library
+  // in it (the window decorations' text on Wayland) may still use them;
+  // FcFini would pull them from under it and fails an assertion doing so.
 }
 
 std::expected<FaceMatch, std::string> FontLibrary::Match(const std::string& face, int weight,
