@@ -510,22 +510,19 @@ WaylandDisplay::~WaylandDisplay() {
 std::expected<void, std::string> WaylandDisplay::Start() {
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, this);
-  // One trip for the globals, one for what binding them sent (outputs' scales, seat capabilities).
-  if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
-    return std::unexpected("the Wayland compositor did not answer");
-  }
+  // One trip for the globals; the seat's listener must be in place before
+  // the second, which brings what binding them sent (outputs' scales, the
+  // seat's capabilities): an event for an object without a listener is lost.
+  if (wl_display_roundtrip(display_) < 0) return std::unexpected("the Wayland compositor did not answer");
   if (!compositor_) return std::unexpected("the Wayland compositor offers no wl_compositor of version 4");
   if (!shm_) return std::unexpected("the Wayland compositor offers no wl_shm");
   if (!wm_base_) return std::unexpected("the Wayland compositor offers no xdg_wm_base (xdg-shell)");
-  if (!decoration_manager_) {
-    decorated_display = this;
-    decor_ = libdecor_new(display_, &kDecorInterface);
-    if (!decor_) return std::unexpected("libdecor could not be started for the window decorations");
-    if (wl_display_roundtrip(display_) < 0) return std::unexpected("the Wayland compositor did not answer");
-  }
   if (seat_global_) {
-    int cursor_scale = 1;
-    for (const Output& output : outputs_) cursor_scale = std::max(cursor_scale, output.scale);
+    auto cursor_scale = [this] {
+      int scale = 1;
+      for (const Output& output : outputs_) scale = std::max(scale, output.scale);
+      return scale;
+    };
     SeatHost host{[this](wl_surface* surface) { return SurfaceOf(surface); },
                   [this](SurfaceId id) {
                     auto found = surfaces_.find(id);
@@ -533,8 +530,14 @@ std::expected<void, std::string> WaylandDisplay::Start() {
                   },
                   [this](InputEvent input) { pending_.push_back(std::move(input)); }, cursor_scale};
     seat_ = std::make_unique<Seat>(std::exchange(seat_global_, nullptr), compositor_, shm_, std::move(host));
+  }
+  if (!decoration_manager_) {
+    decorated_display = this;
+    decor_ = libdecor_new(display_, &kDecorInterface);
+    if (!decor_) return std::unexpected("libdecor could not be started for the window decorations");
     if (wl_display_roundtrip(display_) < 0) return std::unexpected("the Wayland compositor did not answer");
   }
+  if (wl_display_roundtrip(display_) < 0) return std::unexpected("the Wayland compositor did not answer");
   return {};
 }
 

@@ -48,6 +48,7 @@ struct Seat::State {
   xkb_state* keys = nullptr;  // the keymap's state: modifiers and group
   KeyRepeat repeat;
 
+  wl_shm* shm = nullptr;
   wl_cursor_theme* cursor_theme = nullptr;
   wl_cursor* cursor = nullptr;
   wl_surface* cursor_surface = nullptr;
@@ -121,12 +122,21 @@ struct Seat::State {
     host.emit(std::move(input));
   }
 
+  // The theme is loaded when the pointer first enters, when the outputs' scale is known.
+  void LoadCursor(int scale) {
+    cursor_theme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), CursorSize() * scale, shm);
+    if (!cursor_theme) return;
+    cursor = wl_cursor_theme_get_cursor(cursor_theme, "left_ptr");
+    if (!cursor) cursor = wl_cursor_theme_get_cursor(cursor_theme, "default");
+  }
+
   void ShowCursor(std::uint32_t serial) {
+    const int scale = std::max(1, host.cursor_scale());
+    if (!cursor_theme) LoadCursor(scale);
     if (!pointer || !cursor || cursor->image_count == 0 || !cursor_surface) return;
     wl_cursor_image* image = cursor->images[0];
     wl_buffer* buffer = wl_cursor_image_get_buffer(image);
     if (!buffer) return;
-    const int scale = std::max(1, host.cursor_scale);
     wl_pointer_set_cursor(pointer, serial, cursor_surface, static_cast<std::int32_t>(image->hotspot_x) / scale,
                           static_cast<std::int32_t>(image->hotspot_y) / scale);
     wl_surface_set_buffer_scale(cursor_surface, scale);
@@ -277,12 +287,7 @@ const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
 Seat::Seat(wl_seat* seat, wl_compositor* compositor, wl_shm* shm, SeatHost host) : state_(std::make_unique<State>()) {
   state_->host = std::move(host);
   state_->seat = seat;
-  const int scale = std::max(1, state_->host.cursor_scale);
-  state_->cursor_theme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), CursorSize() * scale, shm);
-  if (state_->cursor_theme) {
-    state_->cursor = wl_cursor_theme_get_cursor(state_->cursor_theme, "left_ptr");
-    if (!state_->cursor) state_->cursor = wl_cursor_theme_get_cursor(state_->cursor_theme, "default");
-  }
+  state_->shm = shm;
   state_->cursor_surface = wl_compositor_create_surface(compositor);
   wl_seat_add_listener(seat, &kSeatListener, state_.get());
 }

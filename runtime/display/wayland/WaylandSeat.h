@@ -21,7 +21,7 @@ struct SeatHost {
   std::function<SurfaceId(wl_surface*)> surface_of;  // 0 for a surface not the display's
   std::function<int(SurfaceId)> scale_of;            // in 120ths
   std::function<void(InputEvent)> emit;
-  int cursor_scale = 1;                               // whole output scale, for the cursor theme
+  std::function<int()> cursor_scale;                 // the whole output scale, for the cursor theme
 };
 
 class Seat {
