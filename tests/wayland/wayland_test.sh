@@ -89,12 +89,14 @@ start_program
 wait_for "$step_timeout" log_has 'wp_viewport@[0-9]+\.set_destination\(' ||
   fail "at scale 2 the window has no viewport: $(grep -E 'create_buffer|set_buffer_scale' "$work/program.log" | head -n 3)"
 read -r dest_w dest_h < <(grep -Eo 'set_destination\([0-9]+, [0-9]+\)' "$work/program.log" | head -n 1 | tr -dc '0-9 ')
-made_at_scale() { grep -Eq "create_buffer\(new id wl_buffer@[0-9]+, 0, [0-9]+, [0-9]+, " "$work/program.log"; }
-wait_for "$step_timeout" made_at_scale || fail "no buffer at scale 2"
 surface=$(main_surface)
-read -r buffer_w buffer_h < <(grep -Eo "wl_surface@$surface\.damage_buffer\(0, 0, [0-9]+, [0-9]+\)" "$work/program.log" |
-                              head -n 1 | sed 's/.*(0, 0, \([0-9]*\), \([0-9]*\))/\1 \2/')
-[[ -n "${buffer_w:-}" ]] || fail "the window was not shown at scale 2"
+# The window's first present at scale 2: its whole buffer damaged.
+shown_at_scale() {
+  read -r buffer_w buffer_h < <(grep -Eo "wl_surface@$surface\.damage_buffer\(0, 0, [0-9]+, [0-9]+\)" "$work/program.log" |
+                                head -n 1 | sed 's/.*(0, 0, \([0-9]*\), \([0-9]*\))/\1 \2/')
+  [[ -n "${buffer_w:-}" ]]
+}
+wait_for "$step_timeout" shown_at_scale || fail "the window was not shown at scale 2"
 ((buffer_w * 10 >= window_w * 18 && buffer_h * 10 >= window_h * 18)) ||
   fail "at scale 2 the buffer is ${buffer_w}x${buffer_h}: not about twice the window's ${window_w}x${window_h}"
 ((dest_w == (buffer_w + 1) / 2 && dest_h == (buffer_h + 1) / 2)) ||
