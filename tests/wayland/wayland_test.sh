@@ -42,8 +42,8 @@ wait_for "$step_timeout" log_has 'xdg_toplevel@[0-9]+\.set_title\("Caption"\)' |
   fail "no toplevel titled \"Caption\": $(tail -n 5 "$work/program.log")"
 wait_for "$step_timeout" buffer_made "$window_w" "$window_h" ||
   fail "no buffer of the window's size ${window_w}x${window_h}"
-surface=$(main_surface)
-[[ -n "$surface" ]] || fail "the program gave no surface a toplevel role"
+has_toplevel() { surface=$(main_surface); [[ -n "$surface" ]]; }
+wait_for "$step_timeout" has_toplevel || fail "the program gave no surface a toplevel role"
 shown() { log_has "wl_surface@$surface\.damage_buffer\(0, 0, $window_w, $window_h\)"; }
 wait_for "$step_timeout" shown || fail "the window's surface was not damaged whole when it was first shown"
 log_has "wl_surface@$surface\.attach\(wl_buffer@" || fail "no buffer was attached to the window's surface"
@@ -89,7 +89,7 @@ start_program
 wait_for "$step_timeout" log_has 'wp_viewport@[0-9]+\.set_destination\(' ||
   fail "at scale 2 the window has no viewport: $(grep -E 'create_buffer|set_buffer_scale' "$work/program.log" | head -n 3)"
 read -r dest_w dest_h < <(grep -Eo 'set_destination\([0-9]+, [0-9]+\)' "$work/program.log" | head -n 1 | tr -dc '0-9 ')
-surface=$(main_surface)
+wait_for "$step_timeout" has_toplevel || fail "at scale 2 the program gave no surface a toplevel role"
 # The window's first present at scale 2: its whole buffer damaged.
 shown_at_scale() {
   read -r buffer_w buffer_h < <(grep -Eo "wl_surface@$surface\.damage_buffer\(0, 0, [0-9]+, [0-9]+\)" "$work/program.log" |

@@ -65,7 +65,10 @@ stop_weston() {
 
 # start_program: the program with its protocol traffic in $work/program.log.
 start_program() {
-  WAYLAND_DEBUG=1 "$quindle" >"$work/program.out" 2>"$work/program.log" &
+  local suppressions
+  suppressions="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan-suppressions.txt"
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0" \
+    WAYLAND_DEBUG=1 "$quindle" >"$work/program.out" 2>"$work/program.log" &
   program_pid=$!
 }
 
