@@ -331,7 +331,7 @@ bool WaylandDisplay::MakeToplevel(Surface& surface, const SurfaceOptions& option
     libdecor_frame_set_min_content_size(surface.frame, size.width, size.height);
     libdecor_frame_set_max_content_size(surface.frame, size.width, size.height);
     // FIXME: libdecor 0.1.1's cairo plugin draws its minimise, maximise and
-    // close buttons whatever the capabilities say; later versions hide them.
+    // close buttons whatever the capabilities say.
     libdecor_frame_unset_capabilities(
         surface.frame, static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN |
                                                           LIBDECOR_ACTION_MINIMIZE | LIBDECOR_ACTION_CLOSE));
