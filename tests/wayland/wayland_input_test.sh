@@ -173,7 +173,14 @@ partial() {
 wait_for "$step_timeout" partial || fail "the switch's change was presented by damaging the whole window"
 
 # Tab held down: the focus moves on at the compositor's repeat rate, so the window repaints again and again.
-xdo mousemove --sync $((wx + window_w / 2)) $((wy + 5))
+# A click on the window's empty middle gives it the keyboard, whatever weston did when the box went.
+xdo mousemove --sync $((wx + window_w / 2)) $((wy + window_h / 2)) click 1
+keyboard_here() {
+  grep -E "wl_keyboard@[0-9]+\.(enter|leave)\([0-9]+, wl_surface@" "$work/program.log" | tail -n 1 |
+    grep -q "enter([0-9]*, wl_surface@$surface,"
+}
+wait_for "$step_timeout" keyboard_here || fail "the window never got the keyboard"
+sleep 0.3
 repeats_before=$(grep -c "wl_surface@$surface\.damage_buffer" "$work/program.log")
 xdo keydown Tab
 sleep 1.5

@@ -160,6 +160,8 @@ using State = Seat::State;
 void PointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
   auto* state = static_cast<State*>(data);
   state->pointer_focus = surface ? state->host.surface_of(surface) : 0;
+  // The decorations' surfaces are libdecor's, and so is their cursor.
+  if (state->pointer_focus == 0) return;
   state->ShowCursor(serial);
   state->last_position = state->Position(state->pointer_focus, x, y);
   state->Emit(InputEvent::Type::MouseMove, state->pointer_focus, state->last_position);
