@@ -1,6 +1,10 @@
-// Process start: the runtime is started from the program module and runs the main routine.
-#include "app/Quindle.h"
+// Process start: the display is chosen and opened, and the runtime runs the main routine.
+#include <cstdlib>
+
+#include "app/DisplayChoice.h"
 #include "app/ProgramResources.h"
+#include "app/Quindle.h"
+#include "runtime/display/wayland/WaylandDisplay.h"
 #include "runtime/display/x11/X11Display.h"
 #include "runtime/system/Program.h"
 
@@ -8,9 +12,23 @@ namespace {
 
 void MainRoutine() { Quindle(); }
 
+// The first display of the environment's order that opens; when none does,
+// why each failed, in one message.
+std::expected<std::unique_ptr<runtime::Display>, std::string> OpenDisplay() {
+  auto order = DisplayOrder([](const char* name) { return std::getenv(name); });
+  if (!order) return std::unexpected(order.error());
+  std::string why;
+  for (DisplayKind kind : *order) {
+    auto display = kind == DisplayKind::Wayland ? runtime::OpenWaylandDisplay() : runtime::OpenX11Display();
+    if (display) return display;
+    why += (why.empty() ? "" : "; ") + display.error();
+  }
+  return std::unexpected(why);
+}
+
 }  // namespace
 
 int main() {
   runtime::ModuleDescription module{"quindle", ProgramResources()};
-  return runtime::RunProgram(module, runtime::OpenX11Display(), MainRoutine);
+  return runtime::RunProgram(module, OpenDisplay(), MainRoutine);
 }

@@ -16,12 +16,20 @@ packages=(build-essential cmake pkg-config libx11-dev libfreetype-dev libfontcon
           fontconfig fonts-dejavu-core libpng-dev)
 # sd-bus, for the accessibility bridge.
 packages+=(libsystemd-dev)
+# The Wayland display: the client libraries, the protocol XML and the scanner
+# that generates its code, xkbcommon, and libdecor with the plugin that draws
+# title bars where the compositor draws none.
+packages+=(libwayland-dev wayland-protocols libwayland-bin libxkbcommon-dev libdecor-0-dev
+           libdecor-0-plugin-1-cairo)
 if [[ "$mode" != --build ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
   packages+=(time xvfb)  # bench/startup.sh
 fi
 if [[ "$mode" == --test ]]; then
   packages+=(xvfb xdotool imagemagick x11-utils clang-16 libclang-rt-16-dev)
+  # The Wayland tests: weston (headless and inside Xvfb) with the software GL
+  # renderer, whose screenshots show client buffers.
+  packages+=(weston libgl1-mesa-dri libegl-mesa0)
   # The packaging check: validators, the manual page formatter, an SVG
   # renderer, and what cpack needs to compute a .deb's dependencies.
   packages+=(desktop-file-utils appstream groff-base librsvg2-bin dpkg-dev file)

@@ -4,11 +4,15 @@
 // and turns the platform's input into the neutral InputEvents below, which
 // flow one way, from the display into the runtime; the display never calls
 // back into the runtime. The event loop waits on the display's connection
-// (ConnectionFd) beside its other sources and then drains NextInput. Two displays implement it: the X11 display for the
-// real screen (runtime/display/x11) and the headless display for tests and
-// tools (runtime/display/headless).
+// (ConnectionFd) beside its other sources and then drains NextInput; a
+// display that makes input of its own at a time (key repeat) says when with
+// NextWake, which the loop includes in its wait. Three displays implement it:
+// the X11 display and the Wayland display for the real screen
+// (runtime/display/x11, runtime/display/wayland) and the headless display for
+// tests and tools (runtime/display/headless).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,6 +48,7 @@ struct InputEvent {
     MouseDown,     // the left button pressed
     MouseUp,       // the left button released
     KeyDown,
+    KeyUp,
     CloseRequest,  // the platform asks to close the surface (its title bar, the window manager)
     Expose,        // the surface's pixels were lost and must be presented again
   };
@@ -53,6 +58,7 @@ struct InputEvent {
   Key key = Key::Other;
   bool shift = false;
   std::string text;   // key events: the typed text, if any
+  bool repeat = false;  // KeyDown: made by holding the key down, not by pressing it
 };
 
 class Display {
@@ -75,6 +81,9 @@ class Display {
   // The loop has nothing to do and is about to wait. A display without a
   // connection may queue input here; true when it did.
   virtual bool Idle() { return false; }
+  // When the display next has input of its own to give (a repeated key),
+  // however quiet its connection is; nothing when it has none in view.
+  virtual std::optional<std::chrono::steady_clock::time_point> NextWake() const { return std::nullopt; }
   // Why the display has gone (the connection was lost); nothing while it is
   // there. A display that has gone delivers no more input.
   virtual std::optional<std::string> Lost() const = 0;

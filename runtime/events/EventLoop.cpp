@@ -75,17 +75,22 @@ bool EventLoop::Turn() {
   std::vector<SourceId> ids;
   int timeout_ms = -1;
   const LoopClock::time_point now = clock_();
+  auto wait_until = [&](LoopClock::time_point due) {
+    // Rounded up, so that what is waited for is due when poll returns.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(due - now, LoopClock::duration{}));
+    const int ms = static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), INT_MAX));
+    timeout_ms = timeout_ms < 0 ? ms : std::min(timeout_ms, ms);
+  };
   for (const Source& source : sources_) {
     if (source.fd >= 0) {
       fds.push_back(pollfd{source.fd, source.wanted ? source.wanted() : static_cast<short>(POLLIN), 0});
       ids.push_back(source.id);
     } else {
-      // Rounded up, so that the timer is due when poll returns.
-      const auto wait =
-          std::chrono::ceil<std::chrono::milliseconds>(std::max(source.due - now, LoopClock::duration{}));
-      const int ms = static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), INT_MAX));
-      timeout_ms = timeout_ms < 0 ? ms : std::min(timeout_ms, ms);
+      wait_until(source.due);
     }
+  }
+  if (wake_deadline_) {
+    if (const auto deadline = wake_deadline_()) wait_until(*deadline);
   }
   if (fds.empty() && timeout_ms < 0) return false;  // nothing could ever wake the loop
 

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <span>
 #include <vector>
@@ -53,6 +54,10 @@ class EventLoop {
   // Safe from inside a callback, the removed source's own included.
   void Remove(SourceId source);
   void SetPrepare(Prepare prepare) { prepare_ = std::move(prepare); }
+  // When the loop must wake at the latest although no source is due (the
+  // display's key repeat); asked before each wait.
+  using WakeDeadline = std::function<std::optional<LoopClock::time_point>()>;
+  void SetWakeDeadline(WakeDeadline deadline) { wake_deadline_ = std::move(deadline); }
 
   bool RunUntil(const std::function<bool()>& done);
   // Every running and later RunUntil returns false.
@@ -78,6 +83,7 @@ class EventLoop {
   Clock clock_;
   Poller poller_;
   Prepare prepare_;
+  WakeDeadline wake_deadline_;
   std::vector<Source> sources_;
   SourceId next_id_ = 1;
   bool stopped_ = false;

@@ -1,7 +1,6 @@
 // FreeType, started for one runtime, and fontconfig's face look-ups, started on the first one.
 #include "runtime/paint/FontLibrary.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -10,11 +9,6 @@
 
 namespace runtime {
 namespace {
-
-// Fontconfig's caches are global to the process: FcFini frees them for every
-// configuration, so it runs only after the last library that started
-// fontconfig (two contexts, or tests beside them, can each hold one).
-std::atomic<int> fontconfig_users{0};
 
 // The face that a matched (render-prepared) pattern names; false without a file.
 bool ToMatch(FcPattern* pattern, bool italic, FaceMatch& match) {
@@ -59,7 +53,9 @@ FontLibrary::~FontLibrary() {
   FT_Done_FreeType(freetype_);
   if (config_ != nullptr) {
     FcConfigDestroy(config_);
-    if (--fontconfig_users == 0) FcFini();
+    // No FcFini: fontconfig's caches belong to the process, and another
+    // library in it (the window decorations' text on Wayland) may still use
+    // them; FcFini would pull them from under it and fails an assertion.
   }
 }
 
@@ -67,7 +63,6 @@ std::expected<FcConfig*, std::string> FontLibrary::Config() {
   if (config_ == nullptr) {
     config_ = FcInitLoadConfigAndFonts();
     if (config_ == nullptr) return std::unexpected("cannot load the fontconfig configuration");
-    ++fontconfig_users;
   }
   return config_;
 }

@@ -30,6 +30,7 @@ Context::Context(ModuleList modules, std::unique_ptr<Display> display)
   assert(display_ && "a runtime needs a display");
   running = this;
   loop_.SetPrepare([this] { return Prepare(); });
+  loop_.SetWakeDeadline([this] { return display_->NextWake(); });
   if (const int fd = display_->ConnectionFd(); fd >= 0) loop_.AddFd(fd, [this] { RouteNextInput(); });
 }
 

@@ -123,6 +123,8 @@ void Window::HandleInput(const InputEvent& input) {
     case InputEvent::Type::KeyDown:
       HandleKey(input);
       break;
+    case InputEvent::Type::KeyUp:
+      break;  // keys act when they go down
     case InputEvent::Type::CloseRequest:
       if (cancel_ == CancelAction::CloseRequest) Post(Event::CloseWindow, 0);
       break;

@@ -1,0 +1,559 @@
+// The Wayland display: the real screen, through libwayland-client.
+//
+// [SECTION] Globals and outputs
+// [SECTION] Toplevels: plain xdg_toplevel or a libdecor frame
+// [SECTION] Surfaces
+// [SECTION] Presenting
+// [SECTION] Reading the connection
+// [SECTION] Opening
+#include "runtime/display/wayland/WaylandDisplay.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <libdecor.h>
+#include <wayland-client.h>
+
+#include "fractional-scale-v1-client-protocol.h"
+#include "runtime/display/wayland/ShmBuffers.h"
+#include "runtime/display/wayland/SurfaceScale.h"
+#include "runtime/display/wayland/WaylandSeat.h"
+#include "runtime/paint/Windows1252.h"
+#include "viewporter-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace runtime {
+namespace {
+
+using namespace runtime::wayland;
+
+// The highest version of each global whose events this code handles.
+constexpr std::uint32_t kCompositorVersion = 4;  // wl_surface.damage_buffer
+constexpr std::uint32_t kSeatVersion = 5;
+constexpr std::uint32_t kOutputVersion = 2;      // wl_output.scale
+constexpr std::uint32_t kWmBaseVersion = 1;
+constexpr int kConfigureRoundTrips = 10;         // a compositor that never configures a toplevel is broken
+constexpr const char* kAppId = "org.quindle.Quindle";
+constexpr Size kUnknownScreen{1024, 768};
+
+struct Output {
+  wl_output* output = nullptr;
+  std::uint32_t name = 0;
+  int scale = 1;
+  Size mode;
+};
+
+class WaylandDisplay;
+
+struct Surface {
+  WaylandDisplay* display = nullptr;
+  SurfaceId id = 0;
+  wl_surface* surface = nullptr;
+  // Either a plain toplevel with the compositor's decoration ...
+  xdg_surface* xdg = nullptr;
+  xdg_toplevel* toplevel = nullptr;
+  zxdg_toplevel_decoration_v1* decoration = nullptr;
+  // ... or a libdecor frame, which has a toplevel of its own.
+  libdecor_frame* frame = nullptr;
+  wp_viewport* viewport = nullptr;
+  wp_fractional_scale_v1* fractional = nullptr;
+  int scale120 = kScaleDenominator;
+  BufferGeometry geometry{};
+  std::unique_ptr<ShmBuffers> buffers;
+  bool configured = false;
+  bool shown = false;  // a buffer was attached
+};
+
+class WaylandDisplay final : public Display {
+ public:
+  explicit WaylandDisplay(wl_display* display) : display_(display) {}
+  ~WaylandDisplay() override;
+
+  std::expected<void, std::string> Start();
+
+  SurfaceId CreateSurface(const SurfaceOptions& options) override;
+  void DestroySurface(SurfaceId surface) override;
+  void Present(SurfaceId surface, const Bitmap& frame, Rect area) override;
+  int ConnectionFd() const override { return wl_display_get_fd(display_); }
+  std::optional<InputEvent> NextInput() override;
+  std::optional<std::chrono::steady_clock::time_point> NextWake() const override {
+    return seat_ && !lost_ ? seat_->NextWake() : std::nullopt;
+  }
+  std::optional<std::string> Lost() const override { return lost_; }
+  Size ScreenSize() const override;
+  int Dpi() const override { return DpiForScale(Scale120()); }
+
+  // Listener entry points.
+  void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
+  void OnGlobalRemove(std::uint32_t name);
+  void OnClose(Surface& surface) { Emit(surface.id, InputEvent::Type::CloseRequest); }
+  void OnPreferredScale(int scale120) { preferred_scale120_ = scale120; }
+  void OnDecorError(const char* message) { NoteLost(std::string("the window decorations failed: ") + message); }
+  xdg_wm_base* WmBase() const { return wm_base_; }
+  std::vector<Output>& Outputs() { return outputs_; }
+
+ private:
+  int Scale120() const;
+  bool MakeToplevel(Surface& surface, const SurfaceOptions& options, Surface* owner);
+  void Release(Surface& surface);
+  void Emit(SurfaceId surface, InputEvent::Type type) {
+    InputEvent input;
+    input.type = type;
+    input.surface = surface;
+    pending_.push_back(std::move(input));
+  }
+  SurfaceId SurfaceOf(wl_surface* surface) const {
+    for (const auto& [id, entry] : surfaces_) {
+      if (entry->surface == surface) return id;
+    }
+    return 0;
+  }
+  void Flush();
+  void ReadAvailable();
+  void CheckConnection();
+  void NoteLost(std::string reason) {
+    if (!lost_) lost_ = std::move(reason);
+  }
+
+  wl_display* display_;
+  wl_registry* registry_ = nullptr;
+  wl_compositor* compositor_ = nullptr;
+  wl_shm* shm_ = nullptr;
+  xdg_wm_base* wm_base_ = nullptr;
+  wl_seat* seat_global_ = nullptr;
+  zxdg_decoration_manager_v1* decoration_manager_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
+  wp_fractional_scale_manager_v1* fractional_manager_ = nullptr;
+  std::vector<Output> outputs_;
+  libdecor* decor_ = nullptr;  // only without the compositor's decorations
+  std::unique_ptr<Seat> seat_;
+  std::map<SurfaceId, std::unique_ptr<Surface>> surfaces_;
+  SurfaceId next_id_ = 1;
+  std::deque<InputEvent> pending_;
+  std::optional<int> preferred_scale120_;
+  std::optional<std::string> lost_;
+};
+
+// [SECTION] Globals and outputs
+
+void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                    const char*, const char*, std::int32_t) {}
+
+void OutputMode(void* data, wl_output* output, std::uint32_t flags, std::int32_t width, std::int32_t height,
+                std::int32_t) {
+  if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+  for (Output& entry : static_cast<WaylandDisplay*>(data)->Outputs()) {
+    if (entry.output == output) entry.mode = {width, height};
+  }
+}
+
+void OutputDone(void*, wl_output*) {}
+
+void OutputScale(void* data, wl_output* output, std::int32_t scale) {
+  for (Output& entry : static_cast<WaylandDisplay*>(data)->Outputs()) {
+    if (entry.output == output) entry.scale = std::max(1, scale);
+  }
+}
+
+void OutputText(void*, wl_output*, const char*) {}
+
+const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone, OutputScale, OutputText, OutputText};
+
+void WmBasePing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+
+const xdg_wm_base_listener kWmBaseListener = {WmBasePing};
+
+void RegistryGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                    std::uint32_t version) {
+  static_cast<WaylandDisplay*>(data)->OnGlobal(registry, name, interface, version);
+}
+
+void RegistryGlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+  static_cast<WaylandDisplay*>(data)->OnGlobalRemove(name);
+}
+
+const wl_registry_listener kRegistryListener = {RegistryGlobal, RegistryGlobalRemove};
+
+template <typename T>
+T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface, std::uint32_t offered,
+        std::uint32_t wanted) {
+  return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
+}
+
+void WaylandDisplay::OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
+                              std::uint32_t version) {
+  const std::string_view which(interface);
+  if (which == wl_compositor_interface.name && version >= kCompositorVersion) {
+    compositor_ = Bind<wl_compositor>(registry, name, wl_compositor_interface, version, kCompositorVersion);
+  } else if (which == wl_shm_interface.name) {
+    shm_ = Bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
+  } else if (which == xdg_wm_base_interface.name) {
+    wm_base_ = Bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, kWmBaseVersion);
+    xdg_wm_base_add_listener(wm_base_, &kWmBaseListener, this);
+  } else if (which == wl_seat_interface.name && !seat_global_) {
+    seat_global_ = Bind<wl_seat>(registry, name, wl_seat_interface, version, kSeatVersion);
+  } else if (which == wl_output_interface.name) {
+    Output output{Bind<wl_output>(registry, name, wl_output_interface, version, kOutputVersion), name, 1, {}};
+    wl_output_add_listener(output.output, &kOutputListener, this);
+    outputs_.push_back(output);
+  } else if (which == zxdg_decoration_manager_v1_interface.name) {
+    decoration_manager_ =
+        Bind<zxdg_decoration_manager_v1>(registry, name, zxdg_decoration_manager_v1_interface, version, 1);
+  } else if (which == wp_viewporter_interface.name) {
+    viewporter_ = Bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
+  } else if (which == wp_fractional_scale_manager_v1_interface.name) {
+    fractional_manager_ = Bind<wp_fractional_scale_manager_v1>(registry, name,
+                                                               wp_fractional_scale_manager_v1_interface, version, 1);
+  }
+}
+
+void WaylandDisplay::OnGlobalRemove(std::uint32_t name) {
+  std::erase_if(outputs_, [name](const Output& output) {
+    if (output.name != name) return false;
+    if (wl_output_get_version(output.output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+      wl_output_release(output.output);
+    } else {
+      wl_output_destroy(output.output);
+    }
+    return true;
+  });
+}
+
+int WaylandDisplay::Scale120() const {
+  if (preferred_scale120_) return *preferred_scale120_;
+  int scale = 1;
+  for (const Output& output : outputs_) scale = std::max(scale, output.scale);
+  return scale * kScaleDenominator;
+}
+
+Size WaylandDisplay::ScreenSize() const {
+  for (const Output& output : outputs_) {
+    if (output.mode.width > 0 && output.mode.height > 0) return output.mode;
+  }
+  return kUnknownScreen;
+}
+
+// [SECTION] Toplevels: plain xdg_toplevel or a libdecor frame
+
+// An acknowledged configure takes effect at the next commit: a surface that
+// shows a buffer already commits again at once, keeping that buffer.
+void CommitIfShown(Surface& surface) {
+  if (surface.shown) wl_surface_commit(surface.surface);
+}
+
+void XdgSurfaceConfigure(void* data, xdg_surface* xdg, std::uint32_t serial) {
+  auto* surface = static_cast<Surface*>(data);
+  xdg_surface_ack_configure(xdg, serial);
+  surface->configured = true;
+  CommitIfShown(*surface);
+}
+
+const xdg_surface_listener kXdgSurfaceListener = {XdgSurfaceConfigure};
+
+// The size is fixed: whatever size the compositor suggests, the window keeps its own.
+void ToplevelConfigure(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}
+
+void ToplevelClose(void* data, xdg_toplevel*) {
+  auto* surface = static_cast<Surface*>(data);
+  surface->display->OnClose(*surface);
+}
+
+void ToplevelBounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
+void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+
+const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
+                                                 ToplevelCapabilities};
+
+void DecorationConfigure(void*, zxdg_toplevel_decoration_v1*, std::uint32_t) {}
+
+const zxdg_toplevel_decoration_v1_listener kDecorationListener = {DecorationConfigure};
+
+void FrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
+  auto* surface = static_cast<Surface*>(data);
+  libdecor_state* state = libdecor_state_new(surface->geometry.surface.width, surface->geometry.surface.height);
+  libdecor_frame_commit(frame, state, configuration);
+  libdecor_state_free(state);
+  surface->configured = true;
+  CommitIfShown(*surface);
+}
+
+void FrameClose(libdecor_frame*, void* data) {
+  auto* surface = static_cast<Surface*>(data);
+  surface->display->OnClose(*surface);
+}
+
+void FrameCommit(libdecor_frame*, void* data) { wl_surface_commit(static_cast<Surface*>(data)->surface); }
+
+void FrameDismissPopup(libdecor_frame*, const char*, void*) {}
+
+libdecor_frame_interface kFrameInterface = {FrameConfigure, FrameClose, FrameCommit, FrameDismissPopup,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr};
+
+void DecorError(libdecor*, libdecor_error, const char* message);
+libdecor_interface kDecorInterface = {DecorError, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr,    nullptr, nullptr, nullptr, nullptr};
+// libdecor's error callback is given no user data: the display that made
+// the libdecor context is remembered here, in this file only, while it lives.
+WaylandDisplay* decorated_display = nullptr;
+
+void DecorError(libdecor*, libdecor_error, const char* message) {
+  if (decorated_display) decorated_display->OnDecorError(message ? message : "unknown error");
+}
+
+void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+  auto* surface = static_cast<Surface*>(data);
+  // FIXME: the window keeps the scale it was laid out at; the preferred scale
+  // is used for surfaces made from now on.
+  if (scale > 0) surface->display->OnPreferredScale(static_cast<int>(scale));
+}
+
+const wp_fractional_scale_v1_listener kFractionalListener = {PreferredScale};
+
+bool WaylandDisplay::MakeToplevel(Surface& surface, const SurfaceOptions& options, Surface* owner) {
+  const Size size = surface.geometry.surface;
+  const std::string title = Windows1252ToUtf8(options.title);
+  if (decor_) {
+    surface.frame = libdecor_decorate(decor_, surface.surface, &kFrameInterface, &surface);
+    if (!surface.frame) return false;
+    libdecor_frame_set_title(surface.frame, title.c_str());
+    libdecor_frame_set_app_id(surface.frame, kAppId);
+    libdecor_frame_set_min_content_size(surface.frame, size.width, size.height);
+    libdecor_frame_set_max_content_size(surface.frame, size.width, size.height);
+    // FIXME: libdecor 0.1.1's cairo plugin draws its minimise, maximise and
+    // close buttons whatever the capabilities say.
+    libdecor_frame_unset_capabilities(
+        surface.frame, static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN |
+                                                          LIBDECOR_ACTION_MINIMIZE | LIBDECOR_ACTION_CLOSE));
+    if (owner && owner->frame) libdecor_frame_set_parent(surface.frame, owner->frame);
+    libdecor_frame_map(surface.frame);
+    return true;
+  }
+  surface.xdg = xdg_wm_base_get_xdg_surface(wm_base_, surface.surface);
+  xdg_surface_add_listener(surface.xdg, &kXdgSurfaceListener, &surface);
+  surface.toplevel = xdg_surface_get_toplevel(surface.xdg);
+  xdg_toplevel_add_listener(surface.toplevel, &kToplevelListener, &surface);
+  xdg_toplevel_set_title(surface.toplevel, title.c_str());
+  xdg_toplevel_set_app_id(surface.toplevel, kAppId);
+  xdg_toplevel_set_min_size(surface.toplevel, size.width, size.height);
+  xdg_toplevel_set_max_size(surface.toplevel, size.width, size.height);
+  if (owner && owner->toplevel) xdg_toplevel_set_parent(surface.toplevel, owner->toplevel);
+  if (decoration_manager_) {
+    surface.decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(decoration_manager_, surface.toplevel);
+    zxdg_toplevel_decoration_v1_add_listener(surface.decoration, &kDecorationListener, &surface);
+    zxdg_toplevel_decoration_v1_set_mode(surface.decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+  }
+  // The first commit, without a buffer, asks for the first configure.
+  wl_surface_commit(surface.surface);
+  return true;
+}
+
+// [SECTION] Surfaces
+
+SurfaceId WaylandDisplay::CreateSurface(const SurfaceOptions& options) {
+  if (lost_ || options.client.width <= 0 || options.client.height <= 0) return 0;
+  auto surface = std::make_unique<Surface>();
+  surface->display = this;
+  surface->id = next_id_;
+  surface->scale120 = Scale120();
+  surface->geometry = GeometryFor(options.client, surface->scale120, viewporter_ != nullptr);
+  surface->buffers = std::make_unique<ShmBuffers>(shm_, surface->geometry.buffer);
+  surface->surface = wl_compositor_create_surface(compositor_);
+  if (surface->geometry.viewport) {
+    surface->viewport = wp_viewporter_get_viewport(viewporter_, surface->surface);
+    wp_viewport_set_destination(surface->viewport, surface->geometry.surface.width,
+                                surface->geometry.surface.height);
+  } else {
+    wl_surface_set_buffer_scale(surface->surface, surface->geometry.buffer_scale);
+  }
+  if (fractional_manager_) {
+    surface->fractional = wp_fractional_scale_manager_v1_get_fractional_scale(fractional_manager_, surface->surface);
+    wp_fractional_scale_v1_add_listener(surface->fractional, &kFractionalListener, surface.get());
+  }
+  auto owner = options.kind == SurfaceKind::MessageBox ? surfaces_.find(options.owner) : surfaces_.end();
+  Surface* parent = owner == surfaces_.end() ? nullptr : owner->second.get();
+  // In the table already, so that input arriving while it is configured finds it.
+  const SurfaceId id = next_id_++;
+  Surface& made = *surfaces_.emplace(id, std::move(surface)).first->second;
+  bool configured = MakeToplevel(made, options, parent);
+  // Nothing may be attached before the first configure: wait for it here, so
+  // that the runtime may present as soon as it has painted.
+  for (int trip = 0; configured && trip < kConfigureRoundTrips && !made.configured; ++trip) {
+    if (wl_display_roundtrip(display_) < 0) break;
+  }
+  CheckConnection();
+  if (!configured || !made.configured) {
+    Release(made);
+    surfaces_.erase(id);
+    std::erase_if(pending_, [id](const InputEvent& input) { return input.surface == id; });
+    return 0;
+  }
+  return id;
+}
+
+void WaylandDisplay::Release(Surface& surface) {
+  if (seat_) seat_->Forget(surface.id);
+  if (surface.fractional) wp_fractional_scale_v1_destroy(surface.fractional);
+  if (surface.viewport) wp_viewport_destroy(surface.viewport);
+  if (surface.decoration) zxdg_toplevel_decoration_v1_destroy(surface.decoration);
+  if (surface.toplevel) xdg_toplevel_destroy(surface.toplevel);
+  if (surface.xdg) xdg_surface_destroy(surface.xdg);
+  if (surface.frame) libdecor_frame_unref(surface.frame);
+  if (surface.surface) wl_surface_destroy(surface.surface);
+  surface = {};
+}
+
+void WaylandDisplay::DestroySurface(SurfaceId id) {
+  auto found = surfaces_.find(id);
+  assert(found != surfaces_.end() && "destroying a surface this display does not have");
+  if (found == surfaces_.end()) return;
+  Release(*found->second);
+  surfaces_.erase(found);
+  Flush();
+}
+
+// [SECTION] Presenting
+
+void WaylandDisplay::Present(SurfaceId id, const Bitmap& frame, Rect area) {
+  auto found = surfaces_.find(id);
+  assert(found != surfaces_.end() && "presenting on a surface this display does not have");
+  if (found == surfaces_.end() || lost_) return;
+  Surface& surface = *found->second;
+  const Rect clipped = area.Intersected(frame.Bounds());
+  if (clipped.IsEmpty()) return;
+  wl_buffer* buffer = surface.buffers->Prepare(frame, clipped);
+  if (!buffer) return;
+  wl_surface_attach(surface.surface, buffer, 0, 0);
+  wl_surface_damage_buffer(surface.surface, clipped.x, clipped.y, clipped.width, clipped.height);
+  wl_surface_commit(surface.surface);
+  surface.shown = true;
+  Flush();
+}
+
+// [SECTION] Reading the connection
+
+void WaylandDisplay::CheckConnection() {
+  if (const int error = wl_display_get_error(display_); error != 0) {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    NoteLost(std::string("lost the connection to the Wayland compositor ") + (name ? name : "wayland-0") + ": " +
+             std::strerror(error));
+  }
+}
+
+void WaylandDisplay::Flush() {
+  // A full socket (EAGAIN) is sent later, at the next flush; anything else is a broken connection.
+  if (wl_display_flush(display_) < 0 && errno != EAGAIN) CheckConnection();
+}
+
+void WaylandDisplay::ReadAvailable() {
+  // Events already read (during a round trip, say) are dispatched first;
+  // then whatever the socket holds is read without waiting.
+  while (wl_display_prepare_read(display_) != 0) {
+    if (wl_display_dispatch_pending(display_) < 0) {
+      CheckConnection();
+      return;
+    }
+  }
+  Flush();
+  pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
+  if (poll(&fd, 1, 0) > 0) {
+    if (wl_display_read_events(display_) < 0) {
+      CheckConnection();
+      return;
+    }
+  } else {
+    wl_display_cancel_read(display_);
+  }
+  if (wl_display_dispatch_pending(display_) < 0) CheckConnection();
+}
+
+std::optional<InputEvent> WaylandDisplay::NextInput() {
+  if (lost_) return std::nullopt;
+  if (pending_.empty()) {
+    ReadAvailable();
+    if (seat_ && !lost_) seat_->EmitDueRepeat(std::chrono::steady_clock::now());
+  }
+  if (lost_ || pending_.empty()) return std::nullopt;
+  InputEvent input = std::move(pending_.front());
+  pending_.pop_front();
+  return input;
+}
+
+// [SECTION] Opening
+
+WaylandDisplay::~WaylandDisplay() {
+  for (auto& [id, surface] : surfaces_) Release(*surface);
+  surfaces_.clear();
+  seat_.reset();
+  if (decor_) libdecor_unref(decor_);
+  if (decorated_display == this) decorated_display = nullptr;
+  for (const Output& output : outputs_) OnGlobalRemove(output.name);
+  if (seat_global_) wl_seat_destroy(seat_global_);
+  if (fractional_manager_) wp_fractional_scale_manager_v1_destroy(fractional_manager_);
+  if (viewporter_) wp_viewporter_destroy(viewporter_);
+  if (decoration_manager_) zxdg_decoration_manager_v1_destroy(decoration_manager_);
+  if (wm_base_) xdg_wm_base_destroy(wm_base_);
+  if (shm_) wl_shm_destroy(shm_);
+  if (compositor_) wl_compositor_destroy(compositor_);
+  if (registry_) wl_registry_destroy(registry_);
+  wl_display_disconnect(display_);
+}
+
+std::expected<void, std::string> WaylandDisplay::Start() {
+  registry_ = wl_display_get_registry(display_);
+  wl_registry_add_listener(registry_, &kRegistryListener, this);
+  // One trip for the globals; the seat's listener must be in place before
+  // the second, which brings what binding them sent (outputs' scales, the
+  // seat's capabilities): an event for an object without a listener is lost.
+  if (wl_display_roundtrip(display_) < 0) return std::unexpected("the Wayland compositor did not answer");
+  if (!compositor_) return std::unexpected("the Wayland compositor offers no wl_compositor of version 4");
+  if (!shm_) return std::unexpected("the Wayland compositor offers no wl_shm");
+  if (!wm_base_) return std::unexpected("the Wayland compositor offers no xdg_wm_base (xdg-shell)");
+  if (seat_global_) {
+    auto cursor_scale = [this] {
+      int scale = 1;
+      for (const Output& output : outputs_) scale = std::max(scale, output.scale);
+      return scale;
+    };
+    SeatHost host{[this](wl_surface* surface) { return SurfaceOf(surface); },
+                  [this](SurfaceId id) {
+                    auto found = surfaces_.find(id);
+                    return found == surfaces_.end() ? kScaleDenominator : found->second->scale120;
+                  },
+                  [this](InputEvent input) { pending_.push_back(std::move(input)); }, cursor_scale};
+    seat_ = std::make_unique<Seat>(std::exchange(seat_global_, nullptr), compositor_, shm_, std::move(host));
+  }
+  if (!decoration_manager_) {
+    decorated_display = this;
+    decor_ = libdecor_new(display_, &kDecorInterface);
+    if (!decor_) return std::unexpected("libdecor could not be started for the window decorations");
+    if (wl_display_roundtrip(display_) < 0) return std::unexpected("the Wayland compositor did not answer");
+  }
+  if (wl_display_roundtrip(display_) < 0) return std::unexpected("the Wayland compositor did not answer");
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<Display>, std::string> OpenWaylandDisplay() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) {
+    return std::unexpected(std::string("cannot connect to the Wayland compositor ") + (name ? name : "wayland-0"));
+  }
+  auto wayland = std::make_unique<WaylandDisplay>(display);
+  if (auto started = wayland->Start(); !started) return std::unexpected(started.error());
+  return wayland;
+}
+
+}  // namespace runtime

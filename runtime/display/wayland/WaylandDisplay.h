@@ -1,0 +1,34 @@
+// The Wayland display: the real screen, through libwayland-client.
+//
+// Implements: top-level surfaces as fixed-size xdg_toplevels (minimum =
+// maximum size) titled in UTF-8, decorated by the compositor where it offers
+// xdg-decoration and by libdecor otherwise (a title bar without close,
+// maximise, minimise or resize); message boxes the same with their owner as
+// parent. Presenting copies the presented area of the window's frame into a
+// released wl_shm buffer (two per surface, memfd) and damages only that area.
+// The scale: the largest output scale (or the compositor's preferred
+// fractional scale, once one was given) sets the DPI as 96 * scale, so that
+// the runtime lays windows out in device pixels, and the buffer is shown at
+// that scale through wp_viewporter where offered, else with
+// wl_surface.set_buffer_scale. Input: the left button and pointer motion,
+// keys through xkbcommon mapped to Key with the typed text, KeyUp, key
+// repeat at the compositor's rate (NextWake), the close request; the cursor
+// from the cursor theme. A lost connection is noted (Lost).
+// Does not implement: a position for a surface (the compositor places every
+// window and box), modality beyond the parent (the runtime ignores input to
+// the owner), following a scale change of a surface after it was made,
+// input methods, other buttons or the wheel.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "runtime/display/Display.h"
+
+namespace runtime {
+
+// Connects to the compositor named by $WAYLAND_DISPLAY (wayland-0 when unset).
+std::expected<std::unique_ptr<Display>, std::string> OpenWaylandDisplay();
+
+}  // namespace runtime

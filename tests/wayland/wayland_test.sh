@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The built program on weston's headless backend: its window, its title, its pixels, scale 2, a lost compositor.
+#
+# wayland_test.sh QUINDLE DESKTOP_REFERENCE
+#
+# With DISPLAY unset and WAYLAND_DISPLAY naming a private weston, the program
+# opens its window natively: the protocol traffic (WAYLAND_DEBUG) shows the
+# title "Caption", a buffer of the window's size attached and damaged, and a
+# screenshot (weston --debug, weston-screenshooter) shows the same pixels as
+# the headless display's frame of the window. At output scale 2 the buffer
+# has twice the window's pixels and a viewport half its size, so that the
+# window is drawn at the screen's resolution. Weston offers no way to ask a
+# window to close (no binding and no protocol for another client), so the
+# close request is not tested here; a compositor that goes away ends the
+# program with a message and exit status 3.
+set -uo pipefail
+test_name=wayland_test
+quindle=${1:?usage: wayland_test.sh QUINDLE DESKTOP_REFERENCE}
+reference_tool=${2:?usage: wayland_test.sh QUINDLE DESKTOP_REFERENCE}
+
+for tool in weston weston-screenshooter convert compare identify; do
+  command -v "$tool" >/dev/null || {
+    echo "$test_name: FAILED: $tool is not installed (scripts/install-deps.sh --test installs it)" >&2
+    exit 1
+  }
+done
+
+work=$(mktemp -d)
+source "$(dirname "$0")/weston_common.sh"
+trap 'stop_started; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP
+prepare_environment
+
+"$reference_tool" "$work" || fail "the headless reference run failed"
+# shellcheck source=/dev/null
+source "$work/layout.sh"
+
+# [1] The window at scale 1.
+start_weston headless-backend.so --use-gl --width=1024 --height=768
+start_program
+wait_for "$step_timeout" log_has 'xdg_toplevel@[0-9]+\.set_title\("Caption"\)' ||
+  fail "no toplevel titled \"Caption\": $(tail -n 5 "$work/program.log")"
+wait_for "$step_timeout" buffer_made "$window_w" "$window_h" ||
+  fail "no buffer of the window's size ${window_w}x${window_h}"
+has_toplevel() { surface=$(main_surface); [[ -n "$surface" ]]; }
+wait_for "$step_timeout" has_toplevel || fail "the program gave no surface a toplevel role"
+shown() { log_has "wl_surface@$surface\.damage_buffer\(0, 0, $window_w, $window_h\)"; }
+wait_for "$step_timeout" shown || fail "the window's surface was not damaged whole when it was first shown"
+log_has "wl_surface@$surface\.attach\(wl_buffer@" || fail "no buffer was attached to the window's surface"
+log_has 'set_max_size\(' || fail "the window's size is not fixed (no maximum size)"
+
+# The screenshot: the client area is where the window's face colour is, and
+# it must show exactly the headless display's frame.
+matches_reference() {
+  rm -f "$work"/wayland-screenshot-*.png
+  (cd "$work" && weston-screenshooter >/dev/null 2>&1) || return 1
+  local shot
+  shot=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n 1)
+  [[ -n "$shot" ]] || return 1
+  cp "$shot" "$work/last-shot.png"
+  local box
+  box=$(convert "$shot" -fill black +opaque "#F0F0F0" -format "%@" info:)
+  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  [[ "${BASH_REMATCH[1]}x${BASH_REMATCH[2]}" == "${window_w}x${window_h}" ]] || return 1
+  convert "$shot" -crop "$box" +repage "$work/client.png" || return 1
+  local differing
+  differing=$(compare -metric AE "$work/client.png" "$work/window-start.ppm" null: 2>&1)
+  [[ "$differing" == 0 ]]
+}
+if ! wait_for "$step_timeout" matches_reference; then
+  cp "$work/last-shot.png" "${TMPDIR:-/tmp}/wayland_test-shot.png" 2>/dev/null
+  fail "the screen does not show the headless frame (screenshot kept as ${TMPDIR:-/tmp}/wayland_test-shot.png)"
+fi
+
+# [2] The compositor goes away: the program says so and ends with status 3.
+stop_weston
+wait_for "$step_timeout" program_ended || fail "the program did not end when the compositor went away"
+wait "$program_pid"
+status=$?
+program_pid=""
+[[ $status -eq 3 ]] || fail "the program ended with exit code $status after losing the compositor, not 3"
+grep -q "quindle: lost the connection to the Wayland compositor" "$work/program.log" ||
+  fail "the program did not say that it lost the compositor: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
+
+# [3] Scale 2: twice the pixels in the buffer, half of them in surface units.
+rm -rf "${XDG_RUNTIME_DIR:?}"/*
+start_weston headless-backend.so --use-gl --width=1024 --height=768 --scale=2
+start_program
+wait_for "$step_timeout" log_has 'wp_viewport@[0-9]+\.set_destination\(' ||
+  fail "at scale 2 the window has no viewport: $(grep -E 'create_buffer|set_buffer_scale' "$work/program.log" | head -n 3)"
+read -r dest_w dest_h < <(grep -Eo 'set_destination\([0-9]+, [0-9]+\)' "$work/program.log" | head -n 1 | tr -dc '0-9 ')
+wait_for "$step_timeout" has_toplevel || fail "at scale 2 the program gave no surface a toplevel role"
+# The window's first present at scale 2: its whole buffer damaged.
+shown_at_scale() {
+  read -r buffer_w buffer_h < <(grep -Eo "wl_surface@$surface\.damage_buffer\(0, 0, [0-9]+, [0-9]+\)" "$work/program.log" |
+                                head -n 1 | sed 's/.*(0, 0, \([0-9]*\), \([0-9]*\))/\1 \2/')
+  [[ -n "${buffer_w:-}" ]]
+}
+wait_for "$step_timeout" shown_at_scale || fail "the window was not shown at scale 2"
+((buffer_w * 10 >= window_w * 18 && buffer_h * 10 >= window_h * 18)) ||
+  fail "at scale 2 the buffer is ${buffer_w}x${buffer_h}: not about twice the window's ${window_w}x${window_h}"
+((dest_w == (buffer_w + 1) / 2 && dest_h == (buffer_h + 1) / 2)) ||
+  fail "at scale 2 the ${buffer_w}x${buffer_h} buffer is shown ${dest_w}x${dest_h} big, not half"
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null
+program_pid=""
+echo "$test_name: passed"

@@ -1,0 +1,84 @@
+# What the Wayland tests share: a private weston, the program under WAYLAND_DEBUG, waiting with a bound.
+# Sourced by wayland_test.sh and wayland_input_test.sh, which set $work first.
+
+step_timeout=15   # seconds for one thing to happen
+socket=quindle-test
+weston_pid=""
+program_pid=""
+
+fail() {
+  echo "${test_name:-wayland test}: FAILED: $*" >&2
+  exit 1
+}
+
+# The processes this test started, by their ids; then its files.
+stop_started() {
+  if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then
+    kill "$program_pid" 2>/dev/null
+    wait "$program_pid" 2>/dev/null
+  fi
+  if [[ -n "$weston_pid" ]] && kill -0 "$weston_pid" 2>/dev/null; then
+    kill "$weston_pid" 2>/dev/null
+    wait "$weston_pid" 2>/dev/null
+  fi
+}
+
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds or the time is up.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# A runtime directory of our own, as the protocol asks (mode 0700), and no X display.
+prepare_environment() {
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  unset DISPLAY WAYLAND_SOCKET QUINDLE_DISPLAY
+  export WAYLAND_DISPLAY=$socket
+}
+
+# start_weston BACKEND ARGS...: weston on its own socket, with the GL renderer
+# (llvmpipe) so that screenshots show client buffers.
+start_weston() {
+  local backend=$1
+  shift
+  # A plain background and no panel, so that nothing on the screen but the
+  # window has the window's colours.
+  printf '[shell]\nbackground-color=0xff204060\npanel-position=none\n' >"$work/weston.ini"
+  weston --config="$work/weston.ini" --backend="$backend" --socket="$socket" --idle-time=0 --debug "$@" \
+    >"$work/weston.log" 2>&1 &
+  weston_pid=$!
+  socket_ready() { [[ -S "$XDG_RUNTIME_DIR/$socket" ]] || { ! kill -0 "$weston_pid" 2>/dev/null && return 2; false; }; }
+  wait_for "$step_timeout" socket_ready || fail "weston did not start: $(tail -n 20 "$work/weston.log")"
+  kill -0 "$weston_pid" 2>/dev/null || fail "weston ended: $(tail -n 20 "$work/weston.log")"
+}
+
+stop_weston() {
+  kill "$weston_pid" 2>/dev/null
+  wait "$weston_pid" 2>/dev/null
+  weston_pid=""
+}
+
+# start_program: the program with its protocol traffic in $work/program.log.
+start_program() {
+  local suppressions
+  suppressions="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan-suppressions.txt"
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0" \
+    WAYLAND_DEBUG=1 "$quindle" >"$work/program.out" 2>"$work/program.log" &
+  program_pid=$!
+}
+
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+
+# log_has REGEX: the program's protocol traffic holds a line matching REGEX.
+log_has() { grep -Eq "$1" "$work/program.log"; }
+
+# The program's main surface: the first one it gave a toplevel role.
+main_surface() { grep -Eo 'get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+\)' "$work/program.log" | sed -n '1s/.*wl_surface@\([0-9]*\))/\1/p'; }
+
+# buffer_made W H: a wl_buffer of W x H pixels was made.
+buffer_made() { log_has "create_buffer\(new id wl_buffer@[0-9]+, 0, $1, $2, "; }
