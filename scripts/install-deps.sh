@@ -12,13 +12,13 @@ if [[ -n "$mode" && "$mode" != --build && "$mode" != --test ]]; then
   exit 2
 fi
 
-packages=(build-essential cmake pkg-config libx11-dev libfreetype-dev libfontconfig-dev
+packages=(build-essential cmake pkg-config libx11-dev libxrandr-dev libfreetype-dev libfontconfig-dev
           fontconfig fonts-dejavu-core libpng-dev)
 if [[ "$mode" != --build ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
 fi
 if [[ "$mode" == --test ]]; then
-  packages+=(xvfb xdotool imagemagick x11-utils clang-16 libclang-rt-16-dev)
+  packages+=(xvfb xdotool imagemagick x11-utils x11-xserver-utils clang-16 libclang-rt-16-dev)
   # The packaging check: validators, the manual page formatter, an SVG
   # renderer, and what cpack needs to compute a .deb's dependencies.
   packages+=(desktop-file-utils appstream groff-base librsvg2-bin dpkg-dev file)

@@ -21,6 +21,8 @@ class BorrowedDisplay final : public runtime::Display {
   std::optional<std::string> Lost() const override { return display_.Lost(); }
   runtime::Size ScreenSize() const override { return display_.ScreenSize(); }
   int Dpi() const override { return display_.Dpi(); }
+  runtime::Rect WorkArea(std::optional<runtime::Point> near) const override { return display_.WorkArea(near); }
+  std::optional<runtime::Rect> SurfaceArea(runtime::SurfaceId s) const override { return display_.SurfaceArea(s); }
 
  private:
   runtime::HeadlessDisplay& display_;
