@@ -195,6 +195,7 @@ std::expected<int, RuntimeError> Context::ShowMessage(std::string_view text, std
   // The keyboard goes back to the control that had it when the box closes.
   // The program's code waits here, so the owner and its controls stay.
   Control* focused = owner ? owner->Focus() : nullptr;
+  if (owner) owner->CancelKeyPress();
   Window* outer = std::exchange(modal_, &box.GetWindow());
   const bool dismissed = loop_.RunUntil([&] { return box.Dismissed(); });
   modal_ = outer;

@@ -67,6 +67,9 @@ class Window final : public ControlHost {
   std::vector<Control*> TabOrder() const;
 
   void HandleInput(const InputEvent& input);
+  // Lets go of what Space holds down without clicking it: a modal box takes
+  // the keyboard, and the key's release will not come here.
+  void CancelKeyPress() { if (key_press_) ReleaseKeyPress(false); }
   // Brings every control up to date with its bound variable.
   void ShowVariables();
 

@@ -262,7 +262,8 @@ SurfaceId X11Display::CreateSurface(const SurfaceOptions& options) {
   XSetWindowAttributes attributes{};
   attributes.background_pixel = format_.Pixel(kWindowFace);
   attributes.event_mask =
-      ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask;
+      ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
+      FocusChangeMask;
   const Window window = XCreateWindow(
       display_, RootWindow(display_, screen_), at.x, at.y, static_cast<unsigned>(size.width),
       static_cast<unsigned>(size.height), 0, depth_, InputOutput, visual_, CWBackPixel | CWEventMask,
@@ -570,6 +571,17 @@ std::optional<InputEvent> X11Display::Translate(XEvent& event) {
       return TranslateKey(event.xkey, surface);
     case KeyRelease:
       return TranslateKeyRelease(event.xkey, surface);
+    case FocusIn: {
+      // A key released while another window had the keyboard sent us no
+      // release; which keys are down is taken afresh from the server, so that
+      // its next press is not taken for a repeat. A key still held stays down.
+      std::array<char, kKeycodes / 8> keymap{};
+      XQueryKeymap(display_, keymap.data());
+      for (int code = 0; code < kKeycodes; ++code) {
+        keys_down_[static_cast<std::size_t>(code)] = (keymap[static_cast<std::size_t>(code / 8)] >> (code % 8)) & 1;
+      }
+      return std::nullopt;
+    }
     case ClientMessage:
       if (AnswerPing(event.xclient)) return std::nullopt;
       if (event.xclient.message_type != atoms_[kWmProtocols] || event.xclient.format != 32 ||
