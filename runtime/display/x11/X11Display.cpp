@@ -544,7 +544,12 @@ std::optional<InputEvent> X11Display::NextInput() {
 
 std::optional<InputEvent> X11Display::Translate(XEvent& event) {
   const SurfaceId surface = SurfaceOf(event.xany.window);
-  if (surface == 0) return std::nullopt;
+  if (surface == 0) {
+    // A key that went down in a window since destroyed (Enter on a message
+    // box) comes up there: it is up all the same, and its next press is new.
+    if (event.type == KeyRelease && event.xkey.keycode < kKeycodes) keys_down_[event.xkey.keycode] = false;
+    return std::nullopt;
+  }
   InputEvent input;
   input.surface = surface;
   switch (event.type) {
@@ -575,6 +580,9 @@ std::optional<InputEvent> X11Display::Translate(XEvent& event) {
       // A key released while another window had the keyboard sent us no
       // release; which keys are down is taken afresh from the server, so that
       // its next press is not taken for a repeat. A key still held stays down.
+      // FIXME: without a window manager (the focus following the pointer) a
+      // release over another client's window is lost without a FocusIn, and
+      // the key's next press here counts as a repeat.
       std::array<char, kKeycodes / 8> keymap{};
       XQueryKeymap(display_, keymap.data());
       for (int code = 0; code < kKeycodes; ++code) {
