@@ -338,6 +338,30 @@ TEST_F(X11DisplayTest, AHeldKeyRepeatsAsMarkedPressesAndComesUpOnce) {
   EXPECT_EQ(releases, 1);
 }
 
+// Enter pressed on a message box that the press itself closes: the release
+// arrives for a window that is gone, and the key's next press is a new one.
+TEST_F(X11DisplayTest, AKeyReleasedInADestroyedWindowIsUp) {
+  if (!Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const Point at{50, 60};
+  const std::string keys = "timeout 10 xdotool mousemove " + std::to_string(at.x + 10) + " " +
+                           std::to_string(at.y + 12) + " key Return";
+  const SurfaceId box = display_->CreateSurface(Options("Box", {80, 60}, at));
+  ASSERT_NE(box, 0u);
+  ASSERT_EQ(std::system(keys.c_str()), 0);
+  auto press = WaitFor([](const InputEvent& e) { return e.type == InputEvent::Type::KeyDown && e.key == Key::Enter; });
+  ASSERT_TRUE(press);
+  EXPECT_FALSE(press->repeat);
+  display_->DestroySurface(box);  // the release still waits to be read
+
+  const SurfaceId next = display_->CreateSurface(Options("Next", {80, 60}, at));
+  ASSERT_NE(next, 0u);
+  ASSERT_EQ(std::system(keys.c_str()), 0);
+  press = WaitFor([](const InputEvent& e) { return e.type == InputEvent::Type::KeyDown && e.key == Key::Enter; });
+  ASSERT_TRUE(press);
+  EXPECT_EQ(press->surface, next);
+  EXPECT_FALSE(press->repeat) << "a new press taken for a repeat";
+}
+
 // Monitors from RandR: the primary one's area without a point, else the one that holds it.
 TEST_F(X11DisplayTest, TheWorkAreaIsThatOfARandrMonitor) {
   if (!Installed("xrandr")) GTEST_SKIP() << "xrandr is not installed";
