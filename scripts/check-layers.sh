@@ -48,7 +48,8 @@ while IFS= read -r file; do
     if [[ "$include" =~ ^\#include\ \"([^\"]+)\" ]]; then
       path=${BASH_REMATCH[1]}
       to=$(dirname "$path")
-      [[ "$to" == "$from" ]] && continue
+      # A bare name is the folder's own or generated beside it by the build.
+      [[ "$to" == "." || "$to" == "$from" ]] && continue
       ok=false
       for permitted in ${allowed[$from]}; do
         [[ "$to" == "$permitted" ]] && ok=true

@@ -12,7 +12,7 @@ if [[ -n "$mode" && "$mode" != --build && "$mode" != --test ]]; then
   exit 2
 fi
 
-packages=(build-essential cmake pkg-config libx11-dev libfreetype-dev libfontconfig-dev
+packages=(build-essential cmake pkg-config libx11-dev libxrandr-dev libfreetype-dev libfontconfig-dev
           fontconfig fonts-dejavu-core libpng-dev)
 # sd-bus, for the accessibility bridge.
 packages+=(libsystemd-dev)
@@ -26,7 +26,7 @@ if [[ "$mode" != --build ]]; then
   packages+=(time xvfb)  # bench/startup.sh
 fi
 if [[ "$mode" == --test ]]; then
-  packages+=(xvfb xdotool imagemagick x11-utils clang-16 libclang-rt-16-dev)
+  packages+=(xvfb xdotool imagemagick x11-utils x11-xserver-utils clang-16 libclang-rt-16-dev)
   # The Wayland tests: weston (headless and inside Xvfb) with the software GL
   # renderer, whose screenshots show client buffers.
   packages+=(weston libgl1-mesa-dri libegl-mesa0)

@@ -47,8 +47,8 @@ struct InputEvent {
     MouseMove,
     MouseDown,     // the left button pressed
     MouseUp,       // the left button released
-    KeyDown,
-    KeyUp,
+    KeyDown,       // also each auto-repeat while the key is held (then `repeat` is true)
+    KeyUp,         // the key released; auto-repeat sends none before the real release
     CloseRequest,  // the platform asks to close the surface (its title bar, the window manager)
     Expose,        // the surface's pixels were lost and must be presented again
   };
@@ -57,8 +57,8 @@ struct InputEvent {
   Point position;     // mouse events: client coordinates
   Key key = Key::Other;
   bool shift = false;
+  bool repeat = false;  // KeyDown: sent by auto-repeat, not by a new press
   std::string text;   // key events: the typed text, if any
-  bool repeat = false;  // KeyDown: made by holding the key down, not by pressing it
 };
 
 class Display {
@@ -97,6 +97,22 @@ class Display {
 
   virtual Size ScreenSize() const = 0;
   virtual int Dpi() const = 0;
+
+  // The part of the screen where windows are placed: the work area (the
+  // monitor less panels and docks) of the monitor that holds `near`, or,
+  // without a point, of the primary monitor. A display that knows no
+  // monitors has one, the whole screen.
+  virtual Rect WorkArea(std::optional<Point> near) const {
+    (void)near;
+    const Size screen = ScreenSize();
+    return {0, 0, screen.width, screen.height};
+  }
+  // Where a surface's client area lies on the screen now (the window manager
+  // may have moved it); nothing when the display cannot tell.
+  virtual std::optional<Rect> SurfaceArea(SurfaceId surface) const {
+    (void)surface;
+    return std::nullopt;
+  }
 };
 
 }  // namespace runtime

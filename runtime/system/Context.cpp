@@ -197,9 +197,14 @@ std::expected<int, RuntimeError> Context::ShowMessage(std::string_view text, std
   if (auto opened = box.Open(text, caption, owner ? owner->Surface() : 0); !opened) {
     return std::unexpected(opened.error());
   }
+  // The keyboard goes back to the control that had it when the box closes.
+  // The program's code waits here, so the owner and its controls stay.
+  Control* focused = owner ? owner->Focus() : nullptr;
+  if (owner) owner->CancelKeyPress();
   Window* outer = std::exchange(modal_, &box.GetWindow());
   const bool dismissed = loop_.RunUntil([&] { return box.Dismissed(); });
   modal_ = outer;
+  if (focused && focused->IsTabStop()) owner->SetFocus(focused);
   return dismissed ? kMessageOk : 0;
 }
 

@@ -11,7 +11,9 @@ constexpr Rgba kBorder{0xAD, 0xAD, 0xAD, 0xFF};
 constexpr Rgba kPressedFace{0xCC, 0xE4, 0xF7, 0xFF};
 constexpr Rgba kPressedBorder{0x00, 0x54, 0x99, 0xFF};
 constexpr Rgba kFocusBorder{0x00, 0x78, 0xD7, 0xFF};
+// At 96 DPI; both follow the display's DPI.
 constexpr int kFocusInset = 3;
+constexpr int kFrameWidth = 1;
 
 }  // namespace
 
@@ -28,14 +30,19 @@ void Button::Paint(Painter& painter, const PaintState& state) const {
   bool pressed = IsPressed();
   painter.FillRect(area, pressed ? kPressedFace : kFace);
   Rgba border = pressed ? kPressedBorder : (state.focused || is_default_) ? kFocusBorder : kBorder;
-  painter.DrawRectOutline(area, border);
+  Rect frame = area;
+  for (int i = 0; i < Scaled(kFrameWidth); ++i) {
+    painter.DrawRectOutline(frame, border);
+    frame = {frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2};
+  }
   if (const Font* font = TextFont()) {
     int width = font->TextWidth(Text());
     Point at{(area.width - width) / 2, (area.height - font->Height()) / 2};
     painter.DrawText(*font, at, Text(), TextColor());
   }
   if (state.focused) {
-    painter.DrawFocusRect({kFocusInset, kFocusInset, area.width - 2 * kFocusInset, area.height - 2 * kFocusInset});
+    const int inset = Scaled(kFocusInset);
+    painter.DrawFocusRect({inset, inset, area.width - 2 * inset, area.height - 2 * inset});
   }
 }
 

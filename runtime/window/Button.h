@@ -13,6 +13,7 @@ class Button final : public PressableControl {
   bool IsTabStop() const override { return IsVisible() && IsEnabled() && !SkipFlag(); }
   void SetDefault(bool is_default) { is_default_ = is_default; Invalidate(); }
   bool IsDefault() const { return is_default_; }
+  bool PressedByEnter() const override { return true; }
 
   void Paint(Painter& painter, const PaintState& state) const override;
 

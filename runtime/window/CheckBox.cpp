@@ -10,7 +10,9 @@ constexpr Rgba kBoxBorder{0x33, 0x33, 0x33, 0xFF};
 constexpr Rgba kBoxFace = kWhite;
 constexpr Rgba kPressedFace{0xCC, 0xE4, 0xF7, 0xFF};
 constexpr Rgba kDisabledBorder{0xBC, 0xBC, 0xBC, 0xFF};
+// At 96 DPI; they follow the display's DPI.
 constexpr int kTextGap = 3;
+constexpr int kFocusOutset = 1;  // the focus mark's margin around the text
 
 // The tick: short strokes, two pixels thick, inside the 13-pixel box.
 constexpr Rect kTick[] = {{3, 6, 2, 2}, {4, 7, 2, 2}, {5, 8, 2, 2}, {6, 7, 2, 2},
@@ -56,22 +58,27 @@ void CheckBox::Click() {
 
 void CheckBox::Paint(Painter& painter, const PaintState& state) const {
   Rect area{0, 0, Bounds().width, Bounds().height};
-  int box_x = side_ == TextSide::Left ? area.width - kBoxSize : 0;
-  Rect box{box_x, (area.height - kBoxSize) / 2, kBoxSize, kBoxSize};
+  const int box_size = BoxSize();
+  int box_x = side_ == TextSide::Left ? area.width - box_size : 0;
+  Rect box{box_x, (area.height - box_size) / 2, box_size, box_size};
   painter.FillRect(box, IsPressed() ? kPressedFace : kBoxFace);
   painter.DrawRectOutline(box, IsEnabled() ? kBoxBorder : kDisabledBorder);
   if (checked_) {
-    for (Rect stroke : kTick) painter.FillRect(stroke.Translated(box.x, box.y), IsEnabled() ? kBoxBorder : kDisabledBorder);
+    for (Rect stroke : kTick) {
+      const Rect scaled{Scaled(stroke.x), Scaled(stroke.y), Scaled(stroke.width), Scaled(stroke.height)};
+      painter.FillRect(scaled.Translated(box.x, box.y), IsEnabled() ? kBoxBorder : kDisabledBorder);
+    }
   }
 
   const Font* font = TextFont();
   Rect focus = box;
   if (font && !Text().empty()) {
     int width = font->TextWidth(Text());
-    int text_x = side_ == TextSide::Left ? 0 : kBoxSize + kTextGap;
+    int text_x = side_ == TextSide::Left ? 0 : box_size + Scaled(kTextGap);
     Point at{text_x, (area.height - font->Height()) / 2};
     painter.DrawText(*font, at, Text(), TextColor());
-    focus = {at.x - 1, at.y, width + 2, font->Height()};
+    const int outset = Scaled(kFocusOutset);
+    focus = {at.x - outset, at.y, width + 2 * outset, font->Height()};
   }
   if (state.focused) painter.DrawFocusRect(focus);
 }

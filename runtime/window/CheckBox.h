@@ -13,6 +13,7 @@ enum class TextSide { Right, Left };
 
 class CheckBox final : public PressableControl {
  public:
+  // The box's side at 96 DPI; it follows the display's DPI (BoxSize).
   static constexpr int kBoxSize = 13;
 
   CheckBox(ControlHost& host, int number, TextSide side)
@@ -26,6 +27,7 @@ class CheckBox final : public PressableControl {
   bool IsChecked() const { return checked_; }
 
   bool IsTabStop() const override { return IsVisible() && IsEnabled() && !SkipFlag(); }
+  int BoxSize() const { return Scaled(kBoxSize); }
   void Paint(Painter& painter, const PaintState& state) const override;
 
  private:

@@ -17,6 +17,7 @@
 #include "runtime/paint/Geometry.h"
 #include "runtime/paint/Painter.h"
 #include "runtime/window/ControlHost.h"
+#include "runtime/window/DpiScale.h"
 
 namespace runtime {
 
@@ -63,8 +64,11 @@ class Control {
   virtual void OnMouseDown() {}
   virtual void OnMouseMove(bool inside) { (void)inside; }
   virtual void OnMouseUp(bool inside) { (void)inside; }
-  // Space while focused, Enter on the default button.
+  // Enter on the default button or on a focused control that Enter presses.
   virtual void Activate() {}
+  // Whether Enter presses the control while it has the focus (a push button);
+  // on any other control Enter presses the window's default button.
+  virtual bool PressedByEnter() const { return false; }
 
   // Brings what the control shows up to date with its bound variable.
   virtual void ShowVariable() {}
@@ -74,9 +78,14 @@ class Control {
   virtual bool FlagProperty(int property) const { (void)property; return false; }
 
   virtual void Paint(Painter& painter, const PaintState& state) const = 0;
+  // Painted for the focused control after every control, for a control whose
+  // focus mark the controls made after it would cover.
+  virtual void PaintFocusAbove(Painter& painter) const { (void)painter; }
 
  protected:
   ControlHost& Host() const { return host_; }
+  // A length given for 96 DPI, at the display's DPI.
+  int Scaled(int pixels) const { return ScaleForDpi(pixels, host_.Dpi()); }
   void Invalidate() { host_.Invalidate(bounds_); }
   bool SkipFlag() const { return skip_; }
   Rgba TextColor() const { return IsEnabled() ? text_color_ : kDisabledText; }

@@ -16,6 +16,8 @@ class ControlHost {
   virtual void Invalidate(Rect area) = 0;
   // The modules that pictures are looked up in.
   virtual const ModuleList& Modules() const = 0;
+  // The display's dots per inch, which the controls' frames and marks follow.
+  virtual int Dpi() const = 0;
 };
 
 }  // namespace runtime

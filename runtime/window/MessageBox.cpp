@@ -27,6 +27,18 @@ int Scaled(int pixels, int dpi) { return (pixels * dpi + kDefaultDpi / 2) / kDef
 MessageBox::MessageBox(Display& display, Fonts& fonts, const ModuleList& modules)
     : display_(display), fonts_(fonts), modules_(modules) {}
 
+Point MessageBox::Place(Size client, SurfaceId owner) const {
+  // Centred over the owner where it is now, and kept inside the owner's
+  // monitor; without an owner the box goes where a window would.
+  const std::optional<Rect> owner_area = owner != 0 ? display_.SurfaceArea(owner) : std::nullopt;
+  if (!owner_area) {
+    const Rect work_area = display_.WorkArea(std::nullopt);
+    return KeptInside(work_area.CentredCorner(client), client, work_area);
+  }
+  const Rect work_area = display_.WorkArea(owner_area->Centre());
+  return KeptInside(owner_area->CentredCorner(client), client, work_area);
+}
+
 std::expected<void, RuntimeError> MessageBox::Open(std::string_view text, std::string_view caption,
                                                    SurfaceId owner) {
   const int dpi = display_.Dpi();
@@ -45,9 +57,7 @@ std::expected<void, RuntimeError> MessageBox::Open(std::string_view text, std::s
         if (event == Event::Accepted && control == kOkNumber) dismissed_ = true;
       },
       CancelAction::Ignore);
-  const Size screen = display_.ScreenSize();
-  SurfaceOptions options{std::string(caption), client, Rect{0, 0, screen.width, screen.height}.CentredCorner(client),
-                         SurfaceKind::MessageBox, owner, std::nullopt};
+  SurfaceOptions options{std::string(caption), client, Place(client, owner), SurfaceKind::MessageBox, owner, std::nullopt};
   if (!window_->Create(options)) {
     return std::unexpected(
         MakeError(ErrorNumber::SystemResourcesExceeded, {}, "the display could not create the message box"));

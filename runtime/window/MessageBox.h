@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "runtime/display/Display.h"
+#include "runtime/display/Monitors.h"
 #include "runtime/error/ErrorReport.h"
 #include "runtime/module/ModuleList.h"
 #include "runtime/paint/Fonts.h"
@@ -27,6 +28,9 @@ class MessageBox {
   Window& GetWindow() { return *window_; }
 
  private:
+  // Where the box's client area goes on the screen.
+  Point Place(Size client, SurfaceId owner) const;
+
   Display& display_;
   Fonts& fonts_;
   const ModuleList& modules_;

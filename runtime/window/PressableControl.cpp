@@ -15,6 +15,11 @@ void PressableControl::OnMouseMove(bool inside) {
   if (ShowsPressedState()) Invalidate();
 }
 
+void PressableControl::Activate() {
+  OnMouseDown();
+  OnMouseUp(true);
+}
+
 void PressableControl::OnMouseUp(bool inside) {
   bool was_held = held_;
   held_ = false;

@@ -2,8 +2,10 @@
 //
 // The window gives a pressed control the mouse until the button is released
 // (capture); the control is drawn pressed while the pointer is over it, and
-// clicks only when the button is released over it. Space on the focused
-// control, and Enter on the default button, click it at once.
+// clicks only when the button is released over it. The keyboard goes the same
+// way: the window turns Space going down on the focused control into a press
+// and Space coming up into the release over it, and Enter into both at once
+// (Activate), so a control cannot tell a key from a click.
 #pragma once
 
 #include "runtime/window/Control.h"
@@ -18,7 +20,7 @@ class PressableControl : public Control {
   void OnMouseDown() override;
   void OnMouseMove(bool inside) override;
   void OnMouseUp(bool inside) override;
-  void Activate() override { Click(); }
+  void Activate() override;
 
  protected:
   // Drawn pressed: the button is held and the pointer is over the control.

@@ -23,8 +23,14 @@ void RegionControl::OnMouseUp(bool inside) {
 
 void RegionControl::Click() { Host().Post(Event::Accepted, Number()); }
 
+void RegionControl::PaintFocusAbove(Painter& painter) const {
+  painter.DrawFocusRect({0, 0, Bounds().width, Bounds().height});
+}
+
 void RegionControl::SetFlagProperty(int property, bool on) {
-  if (property == Prop::Imm) reports_mouse_ = on;
+  if (property != Prop::Imm || on == reports_mouse_) return;
+  reports_mouse_ = on;
+  Invalidate();  // it may have the focus, whose mark comes and goes with Imm
 }
 
 bool RegionControl::FlagProperty(int property) const {

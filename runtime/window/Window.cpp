@@ -69,6 +69,8 @@ void Window::SetDefaultButton(Button* button) {
 
 void Window::SetFocus(Control* control) {
   if (control == focus_) return;
+  // Space held down on a control that loses the focus does not click it.
+  if (key_press_) ReleaseKeyPress(false);
   if (focus_) Invalidate(focus_->Bounds());
   focus_ = control;
   if (focus_) {
@@ -78,11 +80,34 @@ void Window::SetFocus(Control* control) {
 }
 
 void Window::FocusFirst() {
-  auto first = std::ranges::find_if(controls_, [](const auto& c) { return c->IsTabStop(); });
-  if (first != controls_.end()) {
-    focus_ = first->get();
+  const std::vector<Control*> stops = TabOrder();
+  if (!stops.empty()) {
+    focus_ = stops.front();
     Invalidate(focus_->Bounds());
   }
+}
+
+std::vector<Control*> Window::TabOrder() const {
+  std::vector<Control*> order;
+  std::vector<const Control*> standing_in;
+  for (auto it = controls_.begin(); it != controls_.end(); ++it) {
+    const Control& control = **it;
+    if (!control.IsVisible()) {
+      // A control made later and laid exactly over this hidden one stands in
+      // for it: the keyboard reaches it where it reached the hidden control.
+      auto stand_in = std::find_if(std::next(it), controls_.end(), [&](const auto& later) {
+        return later->IsTabStop() && !later->Bounds().IsEmpty() && later->Bounds() == control.Bounds() &&
+               std::ranges::find(standing_in, later.get()) == standing_in.end();
+      });
+      if (stand_in != controls_.end()) {
+        standing_in.push_back(stand_in->get());
+        order.push_back(stand_in->get());
+      }
+    } else if (control.IsTabStop() && std::ranges::find(standing_in, &control) == standing_in.end()) {
+      order.push_back(it->get());
+    }
+  }
+  return order;
 }
 
 void Window::Invalidate(Rect area) { dirty_ = dirty_.United(area.Intersected(frame_.Bounds())); }
@@ -101,6 +126,8 @@ Control* Window::HitTest(Point point) const {
 void Window::HandleInput(const InputEvent& input) {
   switch (input.type) {
     case InputEvent::Type::MouseDown:
+      // One press at a time: while Space holds a control the mouse presses nothing.
+      if (key_press_) break;
       if (Control* target = HitTest(input.position)) {
         capture_ = target;
         if (target->IsTabStop()) SetFocus(target);
@@ -124,7 +151,8 @@ void Window::HandleInput(const InputEvent& input) {
       HandleKey(input);
       break;
     case InputEvent::Type::KeyUp:
-      break;  // keys act when they go down
+      HandleKeyUp(input);
+      break;
     case InputEvent::Type::CloseRequest:
       if (cancel_ == CancelAction::CloseRequest) Post(Event::CloseWindow, 0);
       break;
@@ -142,18 +170,30 @@ void Window::Click(Control& control) {
 }
 
 void Window::HandleKey(const InputEvent& input) {
+  // Holding a key acts once; only Tab walks on while held.
+  if (input.repeat && input.key != Key::Tab) return;
   switch (input.key) {
     case Key::Tab:
       MoveFocus(input.shift ? -1 : 1);
       break;
     case Key::Space:
-      if (focus_ && focus_->IsTabStop()) focus_->Activate();
-      break;
-    case Key::Enter:
-      if (default_button_ && default_button_->IsVisible() && default_button_->IsEnabled()) {
-        default_button_->Activate();
+      // The press shows at once; the click waits for the key to come up.
+      if (!key_press_ && !capture_ && focus_ && focus_->IsTabStop()) {
+        key_press_ = focus_;
+        key_press_->OnMouseDown();
       }
       break;
+    case Key::Enter: {
+      if (key_press_ || capture_) break;
+      Control* target = nullptr;
+      if (focus_ && focus_->IsTabStop() && focus_->PressedByEnter()) {
+        target = focus_;
+      } else if (default_button_ && default_button_->IsVisible() && default_button_->IsEnabled()) {
+        target = default_button_;
+      }
+      if (target) target->Activate();
+      break;
+    }
     case Key::Escape:
       if (cancel_ == CancelAction::CloseRequest) Post(Event::CloseWindow, 0);
       break;
@@ -162,11 +202,18 @@ void Window::HandleKey(const InputEvent& input) {
   }
 }
 
+void Window::HandleKeyUp(const InputEvent& input) {
+  if (input.key == Key::Space && key_press_) ReleaseKeyPress(true);
+}
+
+void Window::ReleaseKeyPress(bool click) {
+  Control* pressed = std::exchange(key_press_, nullptr);
+  // A control hidden or disabled while Space held it does not click.
+  pressed->OnMouseUp(click && pressed->IsVisible() && pressed->IsEnabled());
+}
+
 void Window::MoveFocus(int step) {
-  std::vector<Control*> stops;
-  for (const auto& control : controls_) {
-    if (control->IsTabStop()) stops.push_back(control.get());
-  }
+  const std::vector<Control*> stops = TabOrder();
   if (stops.empty()) return;
   auto current = std::ranges::find(stops, focus_);
   auto count = static_cast<std::ptrdiff_t>(stops.size());
@@ -188,6 +235,10 @@ void Window::Paint() {
     if (!control->IsVisible() || control->Bounds().Intersected(area).IsEmpty()) continue;
     Painter painter = window_painter.Within(control->Bounds().Translated(-area.x, -area.y));
     control->Paint(painter, PaintState{.focused = control.get() == focus_});
+  }
+  if (focus_ && focus_->IsVisible() && !focus_->Bounds().Intersected(area).IsEmpty()) {
+    Painter painter = window_painter.Within(focus_->Bounds().Translated(-area.x, -area.y));
+    focus_->PaintFocusAbove(painter);
   }
   display_.Present(surface_, frame_, area);
 }

@@ -3,11 +3,14 @@
 // The window engine's hub. The display's input arrives in HandleInput, which
 // hit-tests it to a control (the control that takes a press keeps the mouse
 // until the release) or applies the dialog keys: Tab and Shift+Tab move the
-// focus through the tab stops, Space activates the focused control, Enter the
-// default button, Escape is a cancel. Controls turn input into the runtime's
-// events through the window's EventSink. Setters only mark rectangles dirty;
-// Paint repaints the dirty part once per turn of the loop and presents just
-// that part.
+// focus through the tab stops (TabOrder); Space presses the focused control
+// while it is down and clicks it when it comes up; Enter presses the focused
+// control if Enter works it (a push button, a region), else the default
+// button; Escape is a cancel. Enter and Escape act once per press: the
+// display marks auto-repeated key downs, and only Tab repeats. Controls turn
+// input into the runtime's events through the window's EventSink. Setters
+// only mark rectangles dirty; Paint repaints the dirty part once per turn of
+// the loop and presents just that part.
 #pragma once
 
 #include <cstdint>
@@ -60,11 +63,19 @@ class Window final : public ControlHost {
   void SetFocus(Control* control);
   // Puts the focus on the first tab stop, as a dialog does when it opens.
   void FocusFirst();
+  // The tab stops in the order Tab visits them: the order of the control
+  // list, except that a tab stop laid exactly over a hidden control stands in
+  // for it and takes its place (the slider switch's region, made last, takes
+  // the place of the check box it hides).
+  std::vector<Control*> TabOrder() const;
 
   void HandleInput(const InputEvent& input);
   // Presses and releases the mouse on a control, as a click on it does
   // (assistive technology's click); nothing for a control that takes no mouse.
   void Click(Control& control);
+  // Lets go of what Space holds down without clicking it: a modal box takes
+  // the keyboard, and the key's release will not come here.
+  void CancelKeyPress() { if (key_press_) ReleaseKeyPress(false); }
   // Brings every control up to date with its bound variable.
   void ShowVariables();
 
@@ -76,11 +87,15 @@ class Window final : public ControlHost {
   void Post(int event, int control) override { sink_(event, control); }
   void Invalidate(Rect area) override;
   const ModuleList& Modules() const override { return modules_; }
+  int Dpi() const override { return display_.Dpi(); }
 
  private:
   Control* HitTest(Point point) const;
   void MoveFocus(int step);
   void HandleKey(const InputEvent& input);
+  void HandleKeyUp(const InputEvent& input);
+  // Lets go of the control that Space holds down, clicking it or not.
+  void ReleaseKeyPress(bool click);
 
   Display& display_;
   const ModuleList& modules_;
@@ -95,6 +110,7 @@ class Window final : public ControlHost {
   std::vector<std::unique_ptr<Control>> controls_;
   Control* focus_ = nullptr;
   Control* capture_ = nullptr;
+  Control* key_press_ = nullptr;  // the control Space holds down
   Button* default_button_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/display/Monitors.h"
 #include "runtime/picture/ProgramIcon.h"
 #include "runtime/window/Button.h"
 #include "runtime/window/CheckBox.h"
@@ -209,8 +210,9 @@ std::expected<std::unique_ptr<Window>, RuntimeError> BuildWindow(const windef::W
   if (windef::IsGiven(record.position.x) && windef::IsGiven(record.position.y)) {
     options.position = Point{units.ToPixelsX(record.position.x), units.ToPixelsY(record.position.y)};
   } else if (record.flags_a & windef::WindowFlagsA::Center) {
-    const Size screen = context.display.ScreenSize();
-    options.position = Rect{0, 0, screen.width, screen.height}.CentredCorner(options.client);
+    // Centred on one monitor (the primary), never across the seam of two.
+    const Rect work_area = context.display.WorkArea(std::nullopt);
+    options.position = KeptInside(work_area.CentredCorner(options.client), options.client, work_area);
   }
   // FIXME: the frame styles of flags B other than a fixed dialog frame (a
   // sizable frame, no frame) are shown as the fixed dialog frame.

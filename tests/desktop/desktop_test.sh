@@ -9,6 +9,12 @@
 # on check box 4 shows a message box, Enter dismisses it; a click on the
 # switch shows the box for variable 1, Enter dismisses it and the knob is at
 # the right; a click on Close ends the program with exit code 0.
+#
+# Then a second run, from the keyboard, on a 2560x1024 screen split into two
+# monitors: the window lies inside one monitor, centred in it; xprop shows
+# its class, process id and machine; Tab and Space toggle the switch; Space
+# held for a second on check box 4 shows one message box; Enter on the
+# focused Close button ends the program with exit code 0.
 set -uo pipefail
 
 quindle=${1:?usage: desktop_test.sh QUINDLE DESKTOP_REFERENCE}
@@ -21,9 +27,9 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb xdotool xwininfo import convert compare identify; do
+for tool in Xvfb xdotool xwininfo xprop xrandr import convert compare identify; do
   command -v "$tool" >/dev/null ||
-    fail "$tool is not installed (scripts/install-deps.sh --test installs xvfb, xdotool, x11-utils, imagemagick)"
+    fail "$tool is not installed (scripts/install-deps.sh --test installs xvfb, xdotool, x11-utils, x11-xserver-utils, imagemagick)"
 done
 
 work=$(mktemp -d)
@@ -47,17 +53,21 @@ trap 'exit 1' INT TERM HUP
 # shellcheck source=/dev/null
 source "$work/layout.sh"
 
+# start_xvfb WxH: a new Xvfb server with a screen of that size, in $DISPLAY.
 # Xvfb picks a free display number and writes it to the pipe once it accepts clients.
-number_pipe="$work/display-number"
-mkfifo "$number_pipe"
-exec {number_fd}<>"$number_pipe"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 3>"$number_pipe" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-read -r -t "$step_timeout" -u "$number_fd" display_number
-exec {number_fd}<&-
-[[ -n "$display_number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$display_number"
+start_xvfb() {
+  local number_pipe="$work/display-number" number_fd display_number=""
+  rm -f "$number_pipe"
+  mkfifo "$number_pipe"
+  exec {number_fd}<>"$number_pipe"
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$1x24" 3>"$number_pipe" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  read -r -t "$step_timeout" -u "$number_fd" display_number
+  exec {number_fd}<&-
+  [[ -n "$display_number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$display_number"
+}
+start_xvfb 1280x800
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 
@@ -213,4 +223,67 @@ wait "$program_pid"
 status=$?
 program_pid=""
 [[ $status -eq 0 ]] || fail "the program ended with exit code $status: $(cat "$work/program.log")"
+echo "desktop_test: the mouse run passed"
+
+# The keyboard run, on two monitors.
+kill "$xvfb_pid" 2>/dev/null
+wait "$xvfb_pid" 2>/dev/null
+start_xvfb 2560x1024
+xrandr --setmonitor left 1280/338x1024/270+0+0 none >/dev/null || fail "xrandr could not make the left monitor"
+xrandr --setmonitor right 1280/338x1024/270+1280+0 none >/dev/null || fail "xrandr could not make the right monitor"
+xdotool mousemove --sync 100 100 || fail "xdotool could not move the pointer"
+echo "desktop_test: Xvfb on $DISPLAY split into two monitors, running $quindle"
+"$quindle" >"$work/program.log" 2>&1 &
+program_pid=$!
+wait_for "$step_timeout" find_program_window || fail "the program window \"Caption\" did not appear: $(cat "$work/program.log")"
+program_window=$(printf '0x%x' "$program_window")
+read -r wx wy ww wh < <(geometry "$program_window")
+
+inside=""
+for monitor in "0 1280" "1280 1280"; do
+  read -r mx mw <<<"$monitor"
+  if ((wx >= mx && wx + ww <= mx + mw && wy >= 0 && wy + wh <= 1024)); then
+    inside=$mx
+    dx=$((2 * wx + ww - 2 * mx - mw))  # twice the distance between the centres
+    dy=$((2 * wy + wh - 1024))
+    ((dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4)) ||
+      fail "the window at ${wx},${wy} (${ww}x${wh}) is not centred in the monitor at x ${mx}"
+  fi
+done
+[[ -n "$inside" ]] || fail "the window at ${wx},${wy} (${ww}x${wh}) straddles the monitors"
+
+hints=$(xprop -id "$program_window" WM_CLASS _NET_WM_PID WM_CLIENT_MACHINE)
+grep -qx 'WM_CLASS(STRING) = "quindle", "Quindle"' <<<"$hints" || fail "WM_CLASS is wrong: $hints"
+grep -qx "_NET_WM_PID(CARDINAL) = $program_pid" <<<"$hints" || fail "_NET_WM_PID is not $program_pid: $hints"
+grep -qx "WM_CLIENT_MACHINE(STRING) = \"$(hostname)\"" <<<"$hints" || fail "WM_CLIENT_MACHINE is wrong: $hints"
+
+# Without a window manager the keyboard follows the pointer. Tab from Close
+# reaches the switch; Space toggles it.
+xdotool mousemove --sync --window "$program_window" 1 1 || fail "xdotool could not move the pointer"
+take_screenshot
+before=$shot
+[[ "$(knob_side "$before")" == left ]] || fail "the switch does not start off"
+xdotool key Tab key space || fail "xdotool could not type Tab and Space"
+check_message_box "Tab and Space on the switch" "$work/message-1.ppm" "$before"
+xdotool mousemove --sync --window "$program_window" 1 1 || fail "xdotool could not move the pointer"
+take_screenshot
+side=$(knob_side "$shot")
+[[ "$side" == right ]] || fail "the knob is not at the right after Tab and Space: it is $side"
+
+# Space held for a second on check box 4 (auto-repeat sends presses meanwhile): one message box.
+xdotool key Tab || fail "xdotool could not type Tab"
+xdotool keydown space && sleep 1 && xdotool keyup space || fail "xdotool could not hold Space"
+take_screenshot
+check_message_box "Space held on check box 4" "$work/message-2.ppm" "$before"
+xdotool mousemove --sync --window "$program_window" 1 1 || fail "xdotool could not move the pointer"
+sleep 1
+no_message_box || fail "holding Space showed more than one message box"
+
+# Tab comes round to Close; Enter presses it.
+xdotool key Tab key Return || fail "xdotool could not type Tab and Enter"
+wait_for "$exit_timeout" program_ended || fail "the program did not end within $exit_timeout s after Enter on Close"
+wait "$program_pid"
+status=$?
+program_pid=""
+[[ $status -eq 0 ]] || fail "the program ended with exit code $status after Enter on Close: $(cat "$work/program.log")"
 echo "desktop_test: passed"

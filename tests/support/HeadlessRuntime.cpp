@@ -22,6 +22,8 @@ class BorrowedDisplay final : public runtime::Display {
   runtime::Point SurfaceOrigin(runtime::SurfaceId s) const override { return display_.SurfaceOrigin(s); }
   runtime::Size ScreenSize() const override { return display_.ScreenSize(); }
   int Dpi() const override { return display_.Dpi(); }
+  runtime::Rect WorkArea(std::optional<runtime::Point> near) const override { return display_.WorkArea(near); }
+  std::optional<runtime::Rect> SurfaceArea(runtime::SurfaceId s) const override { return display_.SurfaceArea(s); }
 
  private:
   runtime::HeadlessDisplay& display_;

@@ -89,7 +89,48 @@ void HeadlessDisplay::PressKey(SurfaceId surface, Key key, bool shift, std::stri
   event.key = key;
   event.shift = shift;
   event.text = std::move(text);
+  QueueInput(event);
+  event.type = InputEvent::Type::KeyUp;
+  event.text.clear();
   QueueInput(std::move(event));
+}
+
+void HeadlessDisplay::KeyDown(SurfaceId surface, Key key, bool repeat) {
+  InputEvent event;
+  event.type = InputEvent::Type::KeyDown;
+  event.surface = surface;
+  event.key = key;
+  event.repeat = repeat;
+  QueueInput(std::move(event));
+}
+
+void HeadlessDisplay::KeyUp(SurfaceId surface, Key key) {
+  InputEvent event;
+  event.type = InputEvent::Type::KeyUp;
+  event.surface = surface;
+  event.key = key;
+  QueueInput(std::move(event));
+}
+
+Rect HeadlessDisplay::WorkArea(std::optional<Point> near) const {
+  const Rect screen{0, 0, screen_.width, screen_.height};
+  // Without a primary monitor the headless "pointer" rests at the screen's top left corner.
+  return ChooseWorkArea(monitors_, near, Point{0, 0}, screen);
+}
+
+std::optional<Rect> HeadlessDisplay::SurfaceArea(SurfaceId surface) const {
+  const SurfaceRecord* record = Surface(surface);
+  if (!record || record->destroyed) return std::nullopt;
+  const Point at = record->options.position.value_or(Point{0, 0});
+  return Rect{at.x, at.y, record->options.client.width, record->options.client.height};
+}
+
+void HeadlessDisplay::SetMonitors(std::vector<Monitor> monitors) { monitors_ = std::move(monitors); }
+
+void HeadlessDisplay::MoveSurface(SurfaceId surface, Point to) {
+  SurfaceRecord* record = Find(surface);
+  assert(record && !record->destroyed && "moving a surface that is not there");
+  if (record && !record->destroyed) record->options.position = to;
 }
 
 void HeadlessDisplay::SetIdleHandler(std::function<void()> handler) { idle_handler_ = std::move(handler); }

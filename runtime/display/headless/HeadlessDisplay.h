@@ -1,12 +1,13 @@
 // The headless display: a screen in memory, for tests and tools.
 //
-// Implements: a fixed screen size and DPI (set when it is made), surfaces kept
-// with their options and the frame last presented on them, input queued by
-// the caller. For tests and tools on top: every surface's frame and the list
+// Implements: a fixed screen size and DPI (set when it is made), monitors
+// (one, the whole screen, unless a test sets others), surfaces kept with their
+// options, their place on the screen and the frame last presented on them,
+// input queued by the caller. For tests and tools on top: every surface's frame and the list
 // of presented rectangles, a count of presents, an idle handler that feeds
 // input when the queue runs dry, and a way to make the next CreateSurface fail.
 // Does not implement: a window manager (surfaces do not move, stack or get
-// frames), focus, or input of its own.
+// frames; a test may move one), focus, or input of its own.
 #pragma once
 
 #include <deque>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "runtime/display/Display.h"
+#include "runtime/display/Monitors.h"
 
 namespace runtime {
 
@@ -32,10 +34,22 @@ class HeadlessDisplay final : public Display {
   Point SurfaceOrigin(SurfaceId surface) const override;
   Size ScreenSize() const override { return screen_; }
   int Dpi() const override { return dpi_; }
+  Rect WorkArea(std::optional<Point> near) const override;
+  // A surface made without a position lies at the screen's top left corner.
+  std::optional<Rect> SurfaceArea(SurfaceId surface) const override;
+
+  // Replaces the monitors; none leaves the whole screen as the only one.
+  void SetMonitors(std::vector<Monitor> monitors);
+  // Moves a surface's client area, as a user dragging it would.
+  void MoveSurface(SurfaceId surface, Point to);
 
   void QueueInput(InputEvent event);
   void Click(SurfaceId surface, Point at);  // MouseMove, MouseDown, MouseUp at `at`
+  // A whole keystroke: KeyDown, then KeyUp.
   void PressKey(SurfaceId surface, Key key, bool shift = false, std::string text = {});
+  // Half a keystroke: the key goes down (again, as auto-repeat, when `repeat`) or up.
+  void KeyDown(SurfaceId surface, Key key, bool repeat = false);
+  void KeyUp(SurfaceId surface, Key key);
 
   // Called when the runtime is about to wait and no input is queued; it may
   // queue input. If it queues none (or there is no handler), the display has
@@ -62,6 +76,7 @@ class HeadlessDisplay final : public Display {
 
   Size screen_;
   int dpi_;
+  std::vector<Monitor> monitors_;
   std::vector<SurfaceRecord> surfaces_;  // surface id - 1
   std::deque<InputEvent> input_;
   std::function<void()> idle_handler_;

@@ -3,6 +3,7 @@
 // [SECTION] Connection, atoms and errors
 // [SECTION] Pixel conversion
 // [SECTION] Surfaces
+// [SECTION] Monitors
 // [SECTION] Presenting
 // [SECTION] Input
 #include "runtime/display/x11/X11Display.h"
@@ -16,15 +17,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
+#include <unistd.h>
+
+#include "runtime/display/Monitors.h"
 #include "runtime/paint/Windows1252.h"
 
 // The X11 headers come last: their macros (None, Expose, ...) would clash
 // with the runtime's names.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 // X's Expose event type, under a name that does not hide InputEvent's Expose.
@@ -54,13 +61,32 @@ enum AtomIndex {
   kNetWmStateModal,
   kMotifWmHints,
   kNetWmIcon,
+  kNetWmPid,
+  kNetWmPing,
+  kNetWorkarea,
+  kNetCurrentDesktop,
+  kNetStartupInfoBegin,
+  kNetStartupInfo,
+  kNetStartupId,
   kAtomCount,
 };
 constexpr std::array<const char*, kAtomCount> kAtomNames = {
     "WM_PROTOCOLS",   "WM_DELETE_WINDOW",        "_NET_WM_NAME",        "UTF8_STRING",
     "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE", "_NET_WM_STATE_MODAL",
-    "_MOTIF_WM_HINTS", "_NET_WM_ICON",
+    "_MOTIF_WM_HINTS",    "_NET_WM_ICON",
+    "_NET_WM_PID", "_NET_WM_PING", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP",
+    "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO", "_NET_STARTUP_ID",
 };
+
+// WM_CLASS: the instance and class names that window managers and desktops
+// match the program's windows by (the class is the desktop entry's StartupWMClass).
+constexpr const char* kClassInstance = "quindle";
+constexpr const char* kClassName = "Quindle";
+// A startup-notification message travels in client messages of this many bytes.
+constexpr std::size_t kStartupChunk = 20;
+constexpr std::size_t kMaxHostName = 256;
+constexpr int kKeycodes = 256;
+constexpr long kMaxCardinals = 1024;  // read of a root window property: 256 desktops' work areas
 
 // The Motif window manager hints: which functions and decorations the frame offers.
 constexpr long kMwmHintsFunctions = 1L << 0;
@@ -84,6 +110,18 @@ int OnProtocolError(::Display* display, XErrorEvent* error) {
 }
 
 // Xft.dpi from the resource string the X server holds ("Xft.dpi:\t120\n"), if any.
+// The startup-notification message that ends the launch `id`: its value
+// quoted, with the quote and backslash escaped.
+std::string StartupRemoveMessage(std::string_view id) {
+  std::string message = "remove: ID=\"";
+  for (char c : id) {
+    if (c == '"' || c == '\\') message += '\\';
+    message += c;
+  }
+  message += '"';
+  return message;
+}
+
 int DpiFromResources(const char* resources) {
   if (resources == nullptr) return kDefaultDpi;
   constexpr std::string_view kKey = "Xft.dpi:";
@@ -139,7 +177,20 @@ class X11Display final : public runtime::Display {
         format_{Channel::FromMask(visual_->red_mask), Channel::FromMask(visual_->green_mask),
                 Channel::FromMask(visual_->blue_mask)},
         dpi_(DpiFromResources(XResourceManagerString(display))),
-        gc_(DefaultGC(display, screen_)) {}
+        gc_(DefaultGC(display, screen_)) {
+    // With detectable auto-repeat a held key sends presses without releases
+    // in between; a press of a key that is already down is then a repeat.
+    // Where the server lacks it, TranslateKeyRelease pairs them up instead.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(display_, True, &supported);
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    randr_ = XRRQueryExtension(display_, &event_base, &error_base) && XRRQueryVersion(display_, &major, &minor) &&
+             (major > 1 || (major == 1 && minor >= 5));
+  }
+
+  // The launch that started the program, from DESKTOP_STARTUP_ID; it is
+  // completed once the first window is on the screen.
+  void SetStartupId(std::string id) { startup_id_ = std::move(id); }
 
   ~X11Display() override {
     for (auto& [id, surface] : surfaces_) Release(surface);
@@ -163,10 +214,17 @@ class X11Display final : public runtime::Display {
     return {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
   }
   int Dpi() const override { return dpi_; }
+  Rect WorkArea(std::optional<Point> near) const override;
+  std::optional<Rect> SurfaceArea(SurfaceId surface) const override;
   void Sync() { XSync(display_, False); }
 
  private:
   void SetHints(Window window, const SurfaceOptions& options);
+  void SetProcessHints(Window window);
+  void CompleteStartup(Window window);
+  std::vector<Monitor> Monitors() const;
+  std::optional<Rect> DesktopWorkArea() const;
+  Point Pointer() const;
   void SetTitle(Window window, const std::string& title);
   void Release(Surface& surface) {
     XDestroyWindow(display_, surface.window);
@@ -177,7 +235,11 @@ class X11Display final : public runtime::Display {
     return found == windows_.end() ? 0 : found->second;
   }
   std::optional<InputEvent> Translate(XEvent& event);
-  std::optional<InputEvent> TranslateKey(XKeyEvent& event, SurfaceId surface);
+  // A key press (a repeat when the key is already down), or the key's
+  // fields of a release.
+  InputEvent TranslateKey(XKeyEvent& event, SurfaceId surface);
+  std::optional<InputEvent> TranslateKeyRelease(XKeyEvent& event, SurfaceId surface);
+  bool AnswerPing(const XClientMessageEvent& event);
 
   ::Display* display_;
   int screen_;
@@ -191,6 +253,9 @@ class X11Display final : public runtime::Display {
   std::map<SurfaceId, Surface> surfaces_;
   std::map<Window, SurfaceId> windows_;
   std::optional<std::string> lost_;
+  bool randr_ = false;  // RandR 1.5, which has monitors
+  std::array<bool, kKeycodes> keys_down_{};
+  std::optional<std::string> startup_id_;
 };
 
 // [SECTION] Surfaces
@@ -202,7 +267,8 @@ SurfaceId X11Display::CreateSurface(const SurfaceOptions& options) {
   XSetWindowAttributes attributes{};
   attributes.background_pixel = format_.Pixel(kWindowFace);
   attributes.event_mask =
-      ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask;
+      ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
+      FocusChangeMask;
   const Window window = XCreateWindow(
       display_, RootWindow(display_, screen_), at.x, at.y, static_cast<unsigned>(size.width),
       static_cast<unsigned>(size.height), 0, depth_, InputOutput, visual_, CWBackPixel | CWEventMask,
@@ -210,6 +276,7 @@ SurfaceId X11Display::CreateSurface(const SurfaceOptions& options) {
   if (window == 0) return 0;
   Surface surface{window, size};
   SetHints(window, options);
+  SetProcessHints(window);
   if (options.kind == SurfaceKind::MessageBox) {
     if (auto owner = surfaces_.find(options.owner); owner != surfaces_.end()) {
       XSetTransientForHint(display_, window, owner->second.window);
@@ -217,6 +284,7 @@ SurfaceId X11Display::CreateSurface(const SurfaceOptions& options) {
   }
   SetTitle(window, options.title);
   XMapWindow(display_, window);
+  if (startup_id_) CompleteStartup(window);
   XFlush(display_);
   const SurfaceId id = next_id_++;
   surfaces_.emplace(id, surface);
@@ -246,8 +314,8 @@ void X11Display::SetHints(Window window, const SurfaceOptions& options) {
   XSetWMHints(display_, window, wm);
   XFree(wm);
 
-  Atom delete_window = atoms_[kWmDeleteWindow];
-  XSetWMProtocols(display_, window, &delete_window, 1);
+  std::array<Atom, 2> protocols = {atoms_[kWmDeleteWindow], atoms_[kNetWmPing]};
+  XSetWMProtocols(display_, window, protocols.data(), static_cast<int>(protocols.size()));
 
   const Atom type = atoms_[kNetWmWindowTypeDialog];
   XChangeProperty(display_, window, atoms_[kNetWmWindowType], XA_ATOM, 32, PropModeReplace,
@@ -279,6 +347,55 @@ void X11Display::SetHints(Window window, const SurfaceOptions& options) {
     const Atom modal = atoms_[kNetWmStateModal];
     XChangeProperty(display_, window, atoms_[kNetWmState], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&modal), 1);
+  }
+}
+
+void X11Display::SetProcessHints(Window window) {
+  // Which program the window belongs to, for the window manager and the
+  // desktop: its class, its process and the machine it runs on (which makes
+  // the process id meaningful, so that a hung program can be ended).
+  XClassHint* class_hint = XAllocClassHint();
+  if (class_hint) {
+    class_hint->res_name = const_cast<char*>(kClassInstance);
+    class_hint->res_class = const_cast<char*>(kClassName);
+    XSetClassHint(display_, window, class_hint);
+    XFree(class_hint);
+  }
+  const long pid = static_cast<long>(getpid());
+  XChangeProperty(display_, window, atoms_[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  std::array<char, kMaxHostName + 1> host{};
+  if (gethostname(host.data(), kMaxHostName) == 0) {
+    XTextProperty machine{};
+    machine.value = reinterpret_cast<unsigned char*>(host.data());
+    machine.encoding = XA_STRING;
+    machine.format = 8;
+    machine.nitems = std::strlen(host.data());
+    XSetWMClientMachine(display_, window, &machine);
+  }
+}
+
+void X11Display::CompleteStartup(Window window) {
+  // The startup-notification protocol: the message, with its ending zero
+  // byte, in 20-byte client messages to the root window, the first of type
+  // _NET_STARTUP_INFO_BEGIN and the rest _NET_STARTUP_INFO.
+  const std::string id = *std::exchange(startup_id_, std::nullopt);
+  XChangeProperty(display_, window, atoms_[kNetStartupId], atoms_[kUtf8String], 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(id.data()), static_cast<int>(id.size()));
+  const std::string message = StartupRemoveMessage(id);
+  const std::size_t length = message.size() + 1;  // with the zero byte
+  const Window root = RootWindow(display_, screen_);
+  for (std::size_t offset = 0; offset < length; offset += kStartupChunk) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display_;
+    event.xclient.window = window;
+    event.xclient.message_type = atoms_[offset == 0 ? kNetStartupInfoBegin : kNetStartupInfo];
+    event.xclient.format = 8;
+    const std::size_t count = std::min(kStartupChunk, length - offset);
+    // c_str() supplies the ending zero byte; the rest of the chunk stays zero.
+    std::memcpy(event.xclient.data.b, message.c_str() + offset, count);
+    XSendEvent(display_, root, False, PropertyChangeMask, &event);
   }
 }
 
@@ -317,6 +434,91 @@ Point X11Display::SurfaceOrigin(SurfaceId id) const {
     return {};
   }
   return {x, y};
+}
+
+// [SECTION] Monitors
+
+std::vector<Monitor> X11Display::Monitors() const {
+  std::vector<Monitor> monitors;
+  if (!randr_) return monitors;
+  // FIXME: no Xinerama fallback for servers without RandR 1.5; they are
+  // taken as one monitor, the whole screen.
+  int count = 0;
+  XRRMonitorInfo* info = XRRGetMonitors(display_, RootWindow(display_, screen_), True, &count);
+  if (info == nullptr) return monitors;
+  const std::optional<Rect> work_area = DesktopWorkArea();
+  for (int i = 0; i < count; ++i) {
+    const Rect area{info[i].x, info[i].y, info[i].width, info[i].height};
+    if (area.IsEmpty()) continue;
+    // _NET_WORKAREA spans all monitors; its part on each is that monitor's work area.
+    monitors.push_back({area, work_area ? work_area->Intersected(area) : Rect{}, info[i].primary != 0});
+  }
+  XRRFreeMonitors(info);
+  return monitors;
+}
+
+std::optional<Rect> X11Display::DesktopWorkArea() const {
+  // The window manager's _NET_WORKAREA: x, y, width and height for each desktop.
+  auto cardinals = [this](Atom property) {
+    std::vector<long> values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, RootWindow(display_, screen_), property, 0, kMaxCardinals, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && type == XA_CARDINAL && format == 32) {
+      // Xlib hands 32-bit items over as longs.
+      const long* longs = reinterpret_cast<const long*>(data);
+      values.assign(longs, longs + count);
+    }
+    if (data != nullptr) XFree(data);
+    return values;
+  };
+  const std::vector<long> areas = cardinals(atoms_[kNetWorkarea]);
+  if (areas.size() < 4) return std::nullopt;
+  const std::vector<long> desktop = cardinals(atoms_[kNetCurrentDesktop]);
+  std::size_t index = desktop.empty() || desktop[0] < 0 ? 0 : static_cast<std::size_t>(desktop[0]) * 4;
+  if (index + 4 > areas.size()) index = 0;
+  const Rect area{static_cast<int>(areas[index]), static_cast<int>(areas[index + 1]),
+                  static_cast<int>(areas[index + 2]), static_cast<int>(areas[index + 3])};
+  if (area.IsEmpty()) return std::nullopt;
+  return area;
+}
+
+Point X11Display::Pointer() const {
+  Window root = 0, child = 0;
+  int x = 0, y = 0, window_x = 0, window_y = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display_, RootWindow(display_, screen_), &root, &child, &x, &y, &window_x, &window_y, &mask)) {
+    return {0, 0};
+  }
+  return {x, y};
+}
+
+Rect X11Display::WorkArea(std::optional<Point> near) const {
+  const Size screen = ScreenSize();
+  const Rect whole{0, 0, screen.width, screen.height};
+  const std::vector<Monitor> monitors = Monitors();
+  if (monitors.empty()) {
+    const std::optional<Rect> work_area = DesktopWorkArea();
+    const Rect usable = work_area ? work_area->Intersected(whole) : Rect{};
+    return usable.IsEmpty() ? whole : usable;
+  }
+  // Without a primary monitor, the pointer's monitor is the one in use.
+  const bool has_primary = std::ranges::any_of(monitors, [](const Monitor& m) { return m.primary; });
+  return ChooseWorkArea(monitors, near, near || has_primary ? Point{0, 0} : Pointer(), whole);
+}
+
+std::optional<Rect> X11Display::SurfaceArea(SurfaceId id) const {
+  auto found = surfaces_.find(id);
+  if (found == surfaces_.end()) return std::nullopt;
+  Window child = 0;
+  int x = 0, y = 0;
+  if (!XTranslateCoordinates(display_, found->second.window, RootWindow(display_, screen_), 0, 0, &x, &y, &child)) {
+    return std::nullopt;
+  }
+  return Rect{x, y, found->second.size.width, found->second.size.height};
 }
 
 // [SECTION] Presenting
@@ -381,7 +583,12 @@ std::optional<InputEvent> X11Display::NextInput() {
 
 std::optional<InputEvent> X11Display::Translate(XEvent& event) {
   const SurfaceId surface = SurfaceOf(event.xany.window);
-  if (surface == 0) return std::nullopt;
+  if (surface == 0) {
+    // A key that went down in a window since destroyed (Enter on a message
+    // box) comes up there: it is up all the same, and its next press is new.
+    if (event.type == KeyRelease && event.xkey.keycode < kKeycodes) keys_down_[event.xkey.keycode] = false;
+    return std::nullopt;
+  }
   InputEvent input;
   input.surface = surface;
   switch (event.type) {
@@ -406,7 +613,24 @@ std::optional<InputEvent> X11Display::Translate(XEvent& event) {
       return input;
     case KeyPress:
       return TranslateKey(event.xkey, surface);
+    case KeyRelease:
+      return TranslateKeyRelease(event.xkey, surface);
+    case FocusIn: {
+      // A key released while another window had the keyboard sent us no
+      // release; which keys are down is taken afresh from the server, so that
+      // its next press is not taken for a repeat. A key still held stays down.
+      // FIXME: without a window manager (the focus following the pointer) a
+      // release over another client's window is lost without a FocusIn, and
+      // the key's next press here counts as a repeat.
+      std::array<char, kKeycodes / 8> keymap{};
+      XQueryKeymap(display_, keymap.data());
+      for (int code = 0; code < kKeycodes; ++code) {
+        keys_down_[static_cast<std::size_t>(code)] = (keymap[static_cast<std::size_t>(code / 8)] >> (code % 8)) & 1;
+      }
+      return std::nullopt;
+    }
     case ClientMessage:
+      if (AnswerPing(event.xclient)) return std::nullopt;
       if (event.xclient.message_type != atoms_[kWmProtocols] || event.xclient.format != 32 ||
           static_cast<Atom>(event.xclient.data.l[0]) != atoms_[kWmDeleteWindow]) {
         return std::nullopt;
@@ -426,7 +650,42 @@ std::optional<InputEvent> X11Display::Translate(XEvent& event) {
   }
 }
 
-std::optional<InputEvent> X11Display::TranslateKey(XKeyEvent& event, SurfaceId surface) {
+bool X11Display::AnswerPing(const XClientMessageEvent& event) {
+  if (event.message_type != atoms_[kWmProtocols] || event.format != 32 ||
+      static_cast<Atom>(event.data.l[0]) != atoms_[kNetWmPing]) {
+    return false;
+  }
+  // The window manager asks whether the program still answers: the same
+  // message goes back, to the root window.
+  XEvent reply{};
+  reply.xclient = event;
+  reply.xclient.window = RootWindow(display_, screen_);
+  XSendEvent(display_, reply.xclient.window, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+  XFlush(display_);
+  return true;
+}
+
+std::optional<InputEvent> X11Display::TranslateKeyRelease(XKeyEvent& event, SurfaceId surface) {
+  // Without detectable auto-repeat a held key sends a release and a press
+  // with the same time stamp for each repeat: the pair is one repeated press.
+  if (XEventsQueued(display_, QueuedAfterReading) > 0) {
+    XEvent next;
+    XPeekEvent(display_, &next);
+    if (next.type == KeyPress && next.xkey.keycode == event.keycode && next.xkey.time == event.time &&
+        next.xany.window == event.window) {
+      XNextEvent(display_, &next);
+      return TranslateKey(next.xkey, surface);
+    }
+  }
+  if (event.keycode < kKeycodes) keys_down_[event.keycode] = false;
+  InputEvent input = TranslateKey(event, surface);
+  input.type = InputEvent::Type::KeyUp;
+  input.repeat = false;
+  input.text.clear();
+  return input;
+}
+
+InputEvent X11Display::TranslateKey(XKeyEvent& event, SurfaceId surface) {
   std::array<char, kKeyTextBytes> text{};
   KeySym keysym = NoSymbol;
   const int length = XLookupString(&event, text.data(), static_cast<int>(text.size()), &keysym, nullptr);
@@ -434,6 +693,9 @@ std::optional<InputEvent> X11Display::TranslateKey(XKeyEvent& event, SurfaceId s
   input.type = InputEvent::Type::KeyDown;
   input.surface = surface;
   input.shift = (event.state & ShiftMask) != 0;
+  if (event.type == KeyPress && event.keycode < kKeycodes) {
+    input.repeat = std::exchange(keys_down_[event.keycode], true);
+  }
   if (length > 0) input.text.assign(text.data(), static_cast<std::size_t>(length));
   switch (keysym) {
     case XK_Tab: input.key = Key::Tab; break;
@@ -476,6 +738,11 @@ std::expected<std::unique_ptr<Display>, std::string> OpenX11Display() {
   XInternAtoms(display, const_cast<char**>(kAtomNames.data()), kAtomCount, False, atoms.data());
   auto x11 = std::make_unique<X11Display>(display, atoms);
   XSetIOErrorExitHandler(display, &X11Display::OnConnectionLost, x11.get());
+  // The launch is the program's alone: programs it might start do not inherit it.
+  if (const char* startup_id = std::getenv("DESKTOP_STARTUP_ID"); startup_id != nullptr && *startup_id != '\0') {
+    x11->SetStartupId(startup_id);
+  }
+  unsetenv("DESKTOP_STARTUP_ID");
   return x11;
 }
 

@@ -5,19 +5,27 @@
 // minimise or maximise, WM_DELETE_WINDOW as the close request), message boxes
 // the same but transient for and modal to their owner; titles in WM_NAME
 // (Latin-1) and _NET_WM_NAME (UTF-8); the position from the options as a
-// user-given position of the client area; the icon from the options as
-// _NET_WM_ICON. Presenting converts the presented area of the window's RGBA
-// frame into an XImage of that area's size and puts
+// user-given position of the client area. Every window names its program
+// (WM_CLASS "quindle", "Quindle"), process (_NET_WM_PID) and machine
+// (WM_CLIENT_MACHINE) and answers _NET_WM_PING; the first one completes the
+// launch named by DESKTOP_STARTUP_ID (startup notification), which is taken
+// out of the environment. Monitors come from RandR 1.5 (XRRGetMonitors), work
+// areas from _NET_WORKAREA; without a primary monitor the pointer's is used.
+// The icon from the options goes into _NET_WM_ICON. Presenting converts the presented
+// area of the window's RGBA frame into an XImage of that area's size and puts
 // it with XPutImage (the frame is the only whole-window buffer), on 24- and
 // 32-bit TrueColor visuals (other TrueColor depths go pixel by pixel). Input:
 // pointer motion, the left button, keys mapped to Key with the text
-// XLookupString types, close requests, exposures (one per burst); the event
+// XLookupString types, key releases, auto-repeated presses marked as repeats
+// (XKB detectable auto-repeat, else the release and press pairs of the same
+// time taken as one repeat), close requests, exposures (one per burst); the event
 // loop polls the connection's file descriptor. The DPI is Xft.dpi from the X
 // resources when given, else 96. A lost connection is noted (Lost) instead of
 // ending the process, so that the runtime can end the program its own way.
 // Does not implement: input methods (text is what XLookupString gives, in
 // Latin-1), the MIT-SHM extension, other buttons or the wheel, keyboard focus
-// events, or visuals that are not TrueColor.
+// events (beyond re-reading which keys are down), monitors from Xinerama, or
+// visuals that are not TrueColor.
 #pragma once
 
 #include <expected>

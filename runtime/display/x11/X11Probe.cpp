@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -100,6 +101,93 @@ std::expected<std::string, std::string> WindowProperty(const std::string& displa
     }
   }
   return text;
+}
+
+std::expected<bool, std::string> PingWindow(const std::string& display_name, std::string_view title,
+                                            const std::function<void()>& pump, std::chrono::milliseconds timeout) {
+  auto connection = Connect(display_name, title);
+  if (!connection) return std::unexpected(connection.error());
+  ::Display* display = connection->first.get();
+  const Window root = DefaultRootWindow(display);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+  constexpr long kStamp = 4242;  // the time stamp the answer must carry back
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = connection->second;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(ping);
+  event.xclient.data.l[1] = kStamp;
+  event.xclient.data.l[2] = static_cast<long>(connection->second);
+  if (XSendEvent(display, connection->second, False, NoEventMask, &event) == 0) {
+    return std::unexpected("XSendEvent failed");
+  }
+  XSync(display, False);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pump();
+    while (XPending(display) > 0) {
+      XEvent answer;
+      XNextEvent(display, &answer);
+      if (answer.type == ClientMessage && answer.xclient.message_type == protocols &&
+          static_cast<Atom>(answer.xclient.data.l[0]) == ping && answer.xclient.data.l[1] == kStamp &&
+          answer.xclient.data.l[2] == static_cast<long>(connection->second) && answer.xclient.window == root) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+struct StartupListener::Connection {
+  ::Display* display = nullptr;
+  Atom begin = 0;
+  Atom more = 0;
+};
+
+StartupListener::StartupListener(const std::string& display_name) : connection_(std::make_unique<Connection>()) {
+  connection_->display = XOpenDisplay(display_name.c_str());
+  if (connection_->display == nullptr) return;
+  XSelectInput(connection_->display, DefaultRootWindow(connection_->display), PropertyChangeMask);
+  connection_->begin = XInternAtom(connection_->display, "_NET_STARTUP_INFO_BEGIN", False);
+  connection_->more = XInternAtom(connection_->display, "_NET_STARTUP_INFO", False);
+  XSync(connection_->display, False);
+}
+
+StartupListener::~StartupListener() {
+  if (connection_->display != nullptr) XCloseDisplay(connection_->display);
+}
+
+std::optional<std::string> StartupListener::NextMessage(const std::function<void()>& pump,
+                                                        std::chrono::milliseconds timeout) {
+  ::Display* display = connection_->display;
+  if (display == nullptr) return std::nullopt;
+  std::string message;
+  bool started = false;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pump();
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != ClientMessage || event.xclient.format != 8) continue;
+      if (event.xclient.message_type == connection_->begin) {
+        message.clear();
+        started = true;
+      } else if (event.xclient.message_type != connection_->more || !started) {
+        continue;
+      }
+      for (char c : event.xclient.data.b) {
+        if (c == '\0') return message;
+        message += c;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::nullopt;
 }
 
 }  // namespace runtime

@@ -47,6 +47,7 @@ TEST(HeadlessDisplayTest, QueuedInputComesBackInOrder) {
                                {Type::MouseDown, {7, 9}, Key::Other, false},
                                {Type::MouseUp, {7, 9}, Key::Other, false},
                                {Type::KeyDown, {}, Key::Tab, true},
+                               {Type::KeyUp, {}, Key::Tab, true},
                                {Type::CloseRequest, {}, Key::Other, false}};
   for (const Expected& e : expected) {
     auto event = display.NextInput();
@@ -74,6 +75,9 @@ TEST(HeadlessDisplayTest, IdleHandlerFeedsInputThenTheDisplayRunsOut) {
     ASSERT_TRUE(event);
     EXPECT_EQ(event->key, Key::Space);
     EXPECT_EQ(event->text, " ");
+    auto release = display.NextInput();  // a keystroke is the key going down and coming up
+    ASSERT_TRUE(release);
+    EXPECT_EQ(release->type, Type::KeyUp);
   }
   EXPECT_FALSE(display.RanOutOfInput());
   EXPECT_FALSE(display.Idle());
@@ -89,6 +93,7 @@ TEST(HeadlessDisplayTest, IdleHandlerFeedsInputThenTheDisplayRunsOut) {
 TEST(HeadlessDisplayTest, WithoutAHandlerAnEmptyQueueRunsOut) {
   HeadlessDisplay display;
   display.PressKey(1, Key::Escape);
+  EXPECT_TRUE(display.NextInput());
   EXPECT_TRUE(display.NextInput());
   EXPECT_FALSE(display.Idle());
   EXPECT_TRUE(display.RanOutOfInput());
@@ -152,6 +157,34 @@ TEST(HeadlessDisplayTest, FailNextCreateFailsOnlyTheNextOne) {
   EXPECT_TRUE(display.LiveSurfaces().empty());
   EXPECT_NE(display.CreateSurface(Dialog({10, 10})), 0u);
   EXPECT_EQ(display.CreateSurface(Dialog({0, 10})), 0u) << "an empty client area";
+}
+
+// Which monitor's work area a window goes in. The monitors: two side by side
+// of different heights (a gap below the smaller), and the whole screen that
+// RandR still lists as the output's monitor beside the two it was split into.
+TEST(HeadlessDisplayTest, WorkAreaIsThatOfTheMonitorHoldingThePointElseThePrimary) {
+  const Rect left{0, 0, 1280, 1024}, right{1280, 0, 1600, 1200}, whole{0, 0, 2880, 1200};
+  const Rect panel_less{1280, 30, 1600, 1170};
+  struct Case {
+    const char* what;
+    std::optional<Point> near;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {"no point: the primary", std::nullopt, panel_less},
+      {"a point on the left", Point{100, 100}, left},
+      {"a point on the right", Point{2000, 1100}, panel_less},
+      {"a point below the left one: only the whole screen holds it", Point{600, 1150}, whole},
+      {"a point off the screen to the right: the nearest", Point{4000, 10}, panel_less},
+      {"a point above the left one: of two as near, the smaller", Point{10, -50}, left},
+  };
+  HeadlessDisplay display({2880, 1200});
+  EXPECT_EQ(display.WorkArea(std::nullopt), whole) << "without monitors set, the screen";
+  display.SetMonitors({{whole, {}, false}, {left, {}, false}, {right, panel_less, true}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(display.WorkArea(c.near), c.expected);
+  }
 }
 
 }  // namespace

@@ -228,7 +228,13 @@ TEST_F(X11DisplayTest, DialogAndMessageBoxCarryTheirHints) {
   const std::string title = "Caf\xE9 ?";
   EXPECT_EQ(WindowProperty(name, title, "_NET_WM_NAME").value_or("?"), "Caf\xC3\xA9 \xE2\x82\xAC");
   EXPECT_EQ(WindowProperty(name, title, "_NET_WM_WINDOW_TYPE").value_or("?"), "_NET_WM_WINDOW_TYPE_DIALOG");
-  EXPECT_EQ(WindowProperty(name, title, "WM_PROTOCOLS").value_or("?"), "WM_DELETE_WINDOW");
+  EXPECT_EQ(WindowProperty(name, title, "WM_PROTOCOLS").value_or("?"), "WM_DELETE_WINDOW _NET_WM_PING");
+  // Whose window it is: the program's class, its process and its machine.
+  EXPECT_EQ(WindowProperty(name, title, "WM_CLASS").value_or("?"), std::string("quindle\0Quindle\0", 16));
+  EXPECT_EQ(WindowProperty(name, title, "_NET_WM_PID").value_or("?"), std::to_string(getpid()));
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  EXPECT_EQ(WindowProperty(name, title, "WM_CLIENT_MACHINE").value_or("?"), host);
   // Flags, functions (move only), decorations (border and title), input mode, status.
   EXPECT_EQ(WindowProperty(name, title, "_MOTIF_WM_HINTS").value_or("?"), "3 4 10 0 0");
   // The size hints: flags, four unused fields, then minimum and maximum width and height.
@@ -315,6 +321,95 @@ TEST_F(X11DisplayTest, PointerAndKeysArriveAsInputEvents) {
       EXPECT_EQ(event->text, *expected.text) << static_cast<int>(expected.key);
     }
   }
+}
+
+TEST_F(X11DisplayTest, PingIsAnsweredOnTheRootWindow) {
+  const SurfaceId surface = display_->CreateSurface(Options("Pinged", {40, 30}));
+  ASSERT_NE(surface, 0u);
+  auto answered = PingWindow(server_->Name(), "Pinged", [&] { while (display_->NextInput()) {} },
+                             std::chrono::duration_cast<std::chrono::milliseconds>(kEventTimeout));
+  ASSERT_TRUE(answered) << answered.error();
+  EXPECT_TRUE(*answered) << "no answer to _NET_WM_PING";
+}
+
+TEST_F(X11DisplayTest, TheFirstWindowCompletesTheLaunchAndTheIdIsNotPassedOn) {
+  display_.reset();
+  // The id needs quoting: a space, a quote and a backslash; long enough for three client messages.
+  const std::string id = "launcher-1 \"quindle\" \\ 99_TIME1234";
+  setenv("DESKTOP_STARTUP_ID", id.c_str(), 1);
+  StartupListener listener(server_->Name());
+  auto display = OpenX11Display();
+  ASSERT_TRUE(display) << display.error();
+  display_ = std::move(*display);
+  EXPECT_EQ(std::getenv("DESKTOP_STARTUP_ID"), nullptr) << "programs started later would inherit the launch";
+  ASSERT_NE(display_->CreateSurface(Options("Launched", {40, 30})), 0u);
+  auto message = listener.NextMessage([] {}, std::chrono::duration_cast<std::chrono::milliseconds>(kEventTimeout));
+  ASSERT_TRUE(message) << "no startup-notification message";
+  EXPECT_EQ(*message, "remove: ID=\"launcher-1 \\\"quindle\\\" \\\\ 99_TIME1234\"");
+  EXPECT_EQ(WindowProperty(server_->Name(), "Launched", "_NET_STARTUP_ID").value_or("?"), id);
+  // The launch is completed once: a second window sends nothing.
+  ASSERT_NE(display_->CreateSurface(Options("Second", {40, 30})), 0u);
+  EXPECT_FALSE(listener.NextMessage([] {}, std::chrono::milliseconds(300)));
+}
+
+// A held key: one press, presses marked as repeats while auto-repeat runs, one release.
+TEST_F(X11DisplayTest, AHeldKeyRepeatsAsMarkedPressesAndComesUpOnce) {
+  if (!Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const Point at{50, 60};
+  const SurfaceId surface = display_->CreateSurface(Options("Held", {80, 60}, at));
+  ASSERT_NE(surface, 0u);
+  const std::string command = "timeout 10 xdotool mousemove " + std::to_string(at.x + 10) + " " +
+                              std::to_string(at.y + 12) + " keydown space sleep 1 keyup space";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  int presses = 0, repeats = 0, releases = 0;
+  WaitFor([&](const InputEvent& event) {
+    if (event.key != Key::Space) return false;
+    if (event.type == InputEvent::Type::KeyDown) ++(event.repeat ? repeats : presses);
+    if (event.type == InputEvent::Type::KeyUp) ++releases;
+    return event.type == InputEvent::Type::KeyUp;
+  });
+  EXPECT_EQ(presses, 1);
+  EXPECT_GE(repeats, 1) << "auto-repeat ran for a second";
+  EXPECT_EQ(releases, 1);
+}
+
+// Enter pressed on a message box that the press itself closes: the release
+// arrives for a window that is gone, and the key's next press is a new one.
+TEST_F(X11DisplayTest, AKeyReleasedInADestroyedWindowIsUp) {
+  if (!Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const Point at{50, 60};
+  const std::string keys = "timeout 10 xdotool mousemove " + std::to_string(at.x + 10) + " " +
+                           std::to_string(at.y + 12) + " key Return";
+  const SurfaceId box = display_->CreateSurface(Options("Box", {80, 60}, at));
+  ASSERT_NE(box, 0u);
+  ASSERT_EQ(std::system(keys.c_str()), 0);
+  auto press = WaitFor([](const InputEvent& e) { return e.type == InputEvent::Type::KeyDown && e.key == Key::Enter; });
+  ASSERT_TRUE(press);
+  EXPECT_FALSE(press->repeat);
+  display_->DestroySurface(box);  // the release still waits to be read
+
+  const SurfaceId next = display_->CreateSurface(Options("Next", {80, 60}, at));
+  ASSERT_NE(next, 0u);
+  ASSERT_EQ(std::system(keys.c_str()), 0);
+  press = WaitFor([](const InputEvent& e) { return e.type == InputEvent::Type::KeyDown && e.key == Key::Enter; });
+  ASSERT_TRUE(press);
+  EXPECT_EQ(press->surface, next);
+  EXPECT_FALSE(press->repeat) << "a new press taken for a repeat";
+}
+
+// Monitors from RandR: the primary one's area without a point, else the one that holds it.
+TEST_F(X11DisplayTest, TheWorkAreaIsThatOfARandrMonitor) {
+  if (!Installed("xrandr")) GTEST_SKIP() << "xrandr is not installed";
+  EXPECT_EQ(display_->WorkArea(std::nullopt), (Rect{0, 0, kScreen.width, kScreen.height})) << "one monitor";
+  const std::string xrandr = "timeout 10 xrandr --display " + server_->Name();
+  ASSERT_EQ(std::system((xrandr + " --setmonitor left 160/42x240/63+0+0 none").c_str()), 0);
+  ASSERT_EQ(std::system((xrandr + " --setmonitor '*right' 160/42x240/63+160+0 none").c_str()), 0);
+  EXPECT_EQ(display_->WorkArea(std::nullopt), (Rect{160, 0, 160, 240})) << "the primary";
+  EXPECT_EQ(display_->WorkArea(Point{20, 200}), (Rect{0, 0, 160, 240}));
+
+  const SurfaceId surface = display_->CreateSurface(Options("Placed", {40, 30}, Point{170, 20}));
+  ASSERT_NE(surface, 0u);
+  EXPECT_EQ(display_->SurfaceArea(surface), (Rect{170, 20, 40, 30}));
 }
 
 TEST(X11DisplayLostTest, LosingTheServerIsNotedInsteadOfHangingOrEndingTheProcess) {

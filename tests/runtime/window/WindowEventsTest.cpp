@@ -76,21 +76,33 @@ TEST(WindowEventsTest, AButtonDeliversAcceptedOrPerformsItsStandardAction) {
   }
 }
 
-TEST(WindowEventsTest, EnterPressesTheDefaultButtonAndALaterDefaultTakesOver) {
+// Enter presses the focused push button; with the focus on anything else, the
+// default button (the last one marked default), if there is one.
+TEST(WindowEventsTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
   constexpr std::uint8_t D = windef::ButtonFlags::Default;
   struct Case {
     std::uint8_t first_flags, second_flags;
+    int tabs;  // from check box 3, which has the focus first
     std::vector<int> accepted;
   };
-  const Case cases[] = {{D, 0, {1}}, {0, D, {2}}, {D, D, {2}}, {0, 0, {}}};
+  const Case cases[] = {
+      {D, 0, 0, {1}}, {0, D, 0, {2}}, {D, D, 0, {2}}, {0, 0, 0, {}},
+      {0, D, 1, {1}},  // button 1 has the focus: it, not the default
+      {D, 0, 2, {2}},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "flags " << int{c.first_flags} << ", " << int{c.second_flags});
-    Harness harness(window_testing::DefinitionBytes(WindowRecord(
-        {ButtonRecord(1, {10, 10, 80, 24}, 0, c.first_flags), ButtonRecord(2, {100, 10, 80, 24}, 0, c.second_flags)})));
-    WindowHandle handle = DeclareWindow(kKey, kLabel, {nullptr});
+    SCOPED_TRACE(testing::Message() << "flags " << int{c.first_flags} << ", " << int{c.second_flags} << ", tabs "
+                                    << c.tabs);
+    Harness harness(window_testing::DefinitionBytes(
+        WindowRecord({CheckBoxRecord(3, {10, 50, 80, 20}, "three"), ButtonRecord(1, {10, 10, 80, 24}, 0, c.first_flags),
+                      ButtonRecord(2, {100, 10, 80, 24}, 0, c.second_flags)})));
+    std::uint8_t v = 0;
+    WindowHandle handle = DeclareWindow(kKey, kLabel, {&v, nullptr});
     OpenWindow(handle);
+    for (int i = 0; i < c.tabs; ++i) harness.Key(handle, Key::Tab);
     harness.Key(handle, Key::Enter);
     EXPECT_EQ(Controls(Only(harness.RunLoop(), Event::Accepted)), c.accepted);
+    EXPECT_EQ(v, 0) << "Enter does not toggle a focused check box";
   }
 }
 
@@ -186,6 +198,114 @@ TEST(WindowEventsTest, HiddenAndDisabledControlsAreNotReachedByTheMouse) {
   EXPECT_EQ(v3, 1);
   EXPECT_EQ(v5, 0);
   EXPECT_EQ(v6, 0);
+}
+
+// A region laid over a hidden check box, as the slider switch lays it: made
+// last, it stands in the hidden box's place in the tab order, but only as
+// a tab stop (Imm on) and only when it lies exactly over it.
+TEST(WindowEventsTest, ARegionOverAHiddenControlTakesItsPlaceInTheTabOrder) {
+  struct Case {
+    const char* what;
+    bool imm;
+    int offset;
+    std::vector<int> order;  // 9 is the region
+  };
+  const Case cases[] = {
+      {"Imm on, exactly over box 3", true, 0, {1, 9, 4}},
+      {"Imm off: no tab stop", false, 0, {1, 4}},
+      {"Imm on, a pixel aside: its own place, last", true, 1, {1, 4, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness harness(window_testing::DefinitionBytes(WindowRecord(
+        {ButtonRecord(1, {10, 10, 80, 24}), CheckBoxRecord(3, {10, 50, 80, 20}, "three"),
+         CheckBoxRecord(4, {10, 90, 80, 20}, "four")})));
+    std::uint8_t v3 = 0, v4 = 0;
+    WindowHandle handle = DeclareWindow(kKey, kLabel, {&v3, &v4, nullptr});
+    OpenWindow(handle);
+    HideControls(3, 0);
+    ASSERT_EQ(CreateControl(9, ControlKind::Region, 0, -1), 9);
+    SetProperty(9, Prop::Xpos, 10 + c.offset);
+    SetProperty(9, Prop::Ypos, 50);
+    SetProperty(9, Prop::Width, 80);
+    SetProperty(9, Prop::Height, 20);
+    SetProperty(9, Prop::Imm, c.imm ? 1 : 0);
+    UnhideControls(9, 0);
+    for (std::size_t i = 0; i < c.order.size(); ++i) harness.Key(handle, Key::Tab);
+    // Tab visits each stop once from the first, the focus as the window opens, and comes back to it.
+    std::vector<int> expected(c.order.begin() + 1, c.order.end());
+    expected.push_back(c.order.front());
+    EXPECT_EQ(Controls(Only(harness.RunLoop(), Event::Selected)), expected);
+  }
+}
+
+// The keyboard gives a region exactly the events a click gives, in order.
+TEST(WindowEventsTest, SpaceOrEnterOnAFocusedRegionGivesTheEventsOfAClick) {
+  enum class How { Click, Space, Enter };
+  std::vector<std::vector<Delivered>> seen;
+  for (How how : {How::Click, How::Space, How::Enter}) {
+    Harness harness(window_testing::DefinitionBytes(WindowRecord({ButtonRecord(1, {10, 10, 80, 24}, 0,
+                                                                                windef::ButtonFlags::Default)})));
+    WindowHandle handle = DeclareWindow(kKey, kLabel, {nullptr});
+    OpenWindow(handle);
+    ASSERT_EQ(CreateControl(9, ControlKind::Region, 0, -1), 9);
+    SetProperty(9, Prop::Xpos, 10);
+    SetProperty(9, Prop::Ypos, 50);
+    SetProperty(9, Prop::Width, 60);
+    SetProperty(9, Prop::Height, 20);
+    SetProperty(9, Prop::Imm, 1);
+    UnhideControls(9, 0);
+    if (how == How::Click) {
+      harness.Click(handle, 9);
+    } else {
+      harness.Key(handle, Key::Tab);
+      harness.Key(handle, how == How::Space ? Key::Space : Key::Enter);
+    }
+    std::vector<Delivered> events;
+    for (const Delivered& d : harness.RunLoop()) {
+      if (d.event == Event::MouseDown || d.event == Event::MouseUp || d.event == Event::Accepted) events.push_back(d);
+    }
+    seen.push_back(events);
+  }
+  EXPECT_EQ(seen[0], (std::vector<Delivered>{{Event::MouseDown, 9, 0}, {Event::MouseUp, 9, 0}, {Event::Accepted, 9, 9}}));
+  EXPECT_EQ(seen[1], seen[0]) << "Space";
+  EXPECT_EQ(seen[2], seen[0]) << "Enter, which does not press the default button";
+}
+
+// Space presses on the way down and clicks on the way up; its auto-repeats,
+// and a release after the focus moved on, click nothing.
+TEST(WindowEventsTest, SpaceClicksTheFocusedCheckBoxOnceWhenItComesUp) {
+  using Step = std::function<void(Harness&, WindowHandle)>;
+  auto down = [](bool repeat) {
+    return Step([repeat](Harness& h, WindowHandle w) { h.Display().KeyDown(h.Open(w).Surface(), Key::Space, repeat); });
+  };
+  const Step up = [](Harness& h, WindowHandle w) { h.Display().KeyUp(h.Open(w).Surface(), Key::Space); };
+  const Step tab = [](Harness& h, WindowHandle w) { h.Key(w, Key::Tab); };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::uint8_t three, four;
+  };
+  const Case cases[] = {
+      {"down and up", {down(false), up}, 1, 0},
+      {"down only", {down(false)}, 0, 0},
+      {"down, repeats, up", {down(false), down(true), down(true), down(true), up}, 1, 0},
+      {"two presses", {down(false), up, down(false), up}, 0, 0},
+      {"repeats alone", {down(true), down(true), up}, 0, 0},
+      {"Tab while held", {down(false), tab, up}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness harness(window_testing::DefinitionBytes(
+        WindowRecord({CheckBoxRecord(3, {10, 10, 80, 20}, "three"), CheckBoxRecord(4, {100, 10, 80, 20}, "four")})));
+    std::uint8_t a = 0, b = 0;
+    WindowHandle handle = DeclareWindow(kKey, kLabel, {&a, &b, nullptr});
+    OpenWindow(handle);
+    for (const Step& step : c.steps) step(harness, handle);
+    harness.RunLoop();
+    EXPECT_EQ(a, c.three);
+    EXPECT_EQ(b, c.four);
+  }
 }
 
 }  // namespace

@@ -170,5 +170,45 @@ TEST(WindowUnitsTest, AWindowWithoutPositionOrCentreIsPlacedByTheDisplay) {
   EXPECT_EQ(surface->options.client, (Size{120, 80}));
 }
 
+// The marks that controls draw follow the DPI: the check box square, the
+// push button's frame and the inset of its focus mark, all given for 96 DPI
+// and rounded in proportion. Measured in the painted frame.
+TEST(ControlScaleTest, CheckBoxSquareButtonFrameAndFocusInsetFollowTheDpi) {
+  struct Case {
+    int dpi;
+    int box, frame, inset;
+  };
+  const Case cases[] = {{96, 13, 1, 3}, {120, 16, 1, 4}, {144, 20, 2, 5}, {192, 26, 2, 6}};
+  constexpr Rgba kBoxBorder{0x33, 0x33, 0x33, 0xFF};
+  constexpr Rgba kFocusedFrame{0x00, 0x78, 0xD7, 0xFF};
+  constexpr Rgba kButtonFace{0xE1, 0xE1, 0xE1, 0xFF};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dpi << " DPI");
+    Harness harness(window_testing::DefinitionBytes(window_testing::WindowRecord(
+                        {window_testing::ButtonRecord(1, {10, 10, 80, 60}),
+                         window_testing::CheckBoxRecord(3, {10, 80, 120, 40}, "three")})),
+                    {1920, 1080}, c.dpi);
+    std::uint8_t v = 0;
+    WindowHandle handle = DeclareWindow(window_testing::kKey, window_testing::kLabel, {&v, nullptr});
+    OpenWindow(handle);
+    harness.Then([&] {
+      const Bitmap& frame = harness.Display().Surface(harness.Open(handle).Surface())->frame;
+      const Rect box = harness.Control(handle, 3).Bounds();
+      int border = 0;
+      for (int y = box.Top(); y < box.Bottom(); ++y) border += frame.At(box.x, y) == kBoxBorder ? 1 : 0;
+      EXPECT_EQ(border, c.box) << "the square's left side";
+
+      // The button is focused, so its frame is blue; its text lies lower down.
+      const Rect button = harness.Control(handle, 1).Bounds();
+      int frame_width = 0;
+      while (frame.At(button.Centre().x, button.y + frame_width) == kFocusedFrame) ++frame_width;
+      EXPECT_EQ(frame_width, c.frame);
+      for (int k = c.frame; k < c.inset; ++k) EXPECT_EQ(frame.At(button.x + k, button.y + k), kButtonFace) << k;
+      EXPECT_EQ(frame.At(button.x + c.inset, button.y + c.inset), kWindowText) << "the focus mark's corner";
+    });
+    harness.RunLoop();
+  }
+}
+
 }  // namespace
 }  // namespace runtime
