@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 
+#include "runtime/display/x11/X11Connect.h"
 #include "runtime/error/ErrorReport.h"
 #include "runtime/paint/Windows1252.h"
 
@@ -423,7 +424,7 @@ std::expected<std::unique_ptr<Display>, std::string> OpenX11Display() {
   XSetIOErrorHandler(OnIOError);
   XSetErrorHandler(OnProtocolError);
   const char* name = XDisplayName(nullptr);
-  ::Display* display = XOpenDisplay(nullptr);
+  ::Display* display = OpenXDisplayWithin(nullptr, kXServerAnswerBound);
   if (display == nullptr) {
     if (name == nullptr || *name == '\0') return std::unexpected("cannot open display: DISPLAY is not set");
     return std::unexpected(std::string("cannot open display ") + name);
