@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libx11-dev libfreetype-dev libfontconfig-dev
-          fontconfig fonts-dejavu-core libpng-dev libgtest-dev libgmock-dev libbenchmark-dev)
+          fontconfig fonts-dejavu-core libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb xdotool imagemagick x11-utils clang-16 libclang-rt-16-dev)
 fi

@@ -1,0 +1,38 @@
+// Loads arbitrary bytes as a picture resource by its image name; mutations
+// keep the chunk CRCs right, so that they reach past libpng's first check.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "runtime/module/ModuleList.h"
+#include "runtime/picture/PictureLoader.h"
+#include "runtime/picture/PngDecoder.h"
+#include "tests/fuzz/PngChunkCrc.h"
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
+                                               unsigned int /*seed*/) {
+  size = LLVMFuzzerMutate(data, size, max_size);
+  fuzz::FixPngChunkCrcs(std::span(data, size));
+  return size;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const runtime::Resource resources[] = {
+      {"IMAGE", "FUZZ_PNG", runtime::kLanguageEnglishUs, std::as_bytes(std::span(data, size))}};
+  runtime::ModuleList modules;
+  modules.Add({"fuzz", resources});
+  const std::optional<runtime::Bitmap> picture = runtime::LoadPicture("~Fuzz.png", modules);
+  if (picture) {
+    // What is accepted is a whole picture within the limits.
+    const auto pixels = static_cast<std::size_t>(picture->Width()) * static_cast<std::size_t>(picture->Height());
+    if (picture->IsEmpty() || picture->Pixels().size() != pixels || picture->Width() > runtime::kMaxPictureSide ||
+        picture->Height() > runtime::kMaxPictureSide ||
+        static_cast<long long>(pixels) > runtime::kMaxPicturePixels) {
+      std::abort();
+    }
+  }
+  return 0;
+}
