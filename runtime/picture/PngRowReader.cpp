@@ -26,6 +26,12 @@ struct PngRowReaderState {
 namespace {
 
 constexpr png_uint_32 kOpaqueAlpha = 0xFF;
+// What libpng may hold of the chunks besides the image data (which it reads
+// in pieces): the largest chunk, or decompressed text or profile, and the
+// number of ancillary chunks kept. Set here, not left to how libpng was
+// built, where 0 means no limit.
+constexpr png_alloc_size_t kMaxChunkBytes = 8'000'000;
+constexpr png_uint_32 kMaxKeptChunks = 1000;
 
 // libpng's error handler must not return: it records the message and jumps
 // back to the setjmp in ReadHeaderOrFail or ReadRowsOrFail.
@@ -88,6 +94,8 @@ PngRowReader::PngRowReader(std::span<const std::byte> data) : state_(std::make_u
   if (state_->png == nullptr) return;
   state_->info = png_create_info_struct(state_->png);
   png_set_read_fn(state_->png, state_.get(), ReadFromMemory);
+  png_set_chunk_malloc_max(state_->png, kMaxChunkBytes);
+  png_set_chunk_cache_max(state_->png, kMaxKeptChunks);
 }
 
 PngRowReader::~PngRowReader() {
