@@ -1,7 +1,6 @@
 // A bounded check that the X server answers, made before Xlib's unbounded XOpenDisplay.
 #include "runtime/display/x11/X11Connect.h"
 
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
