@@ -8,7 +8,13 @@
 #include "runtime/module/ModuleList.h"
 #include "runtime/picture/PictureLoader.h"
 #include "runtime/picture/PngDecoder.h"
-#include "tests/fuzz/PngChunkCrc.h"
+#include "tests/fuzz/PngChunks.h"
+
+// libpng is not instrumented: to the coverage counters, a 16-bit interlaced
+// picture and an 8-bit palette one look the same, and the fuzzer would keep
+// only one of them. One extra counter per header shape and outcome lets it
+// tell them apart (libFuzzer reads this section as coverage).
+__attribute__((section("__libfuzzer_extra_counters"), used)) static std::uint8_t g_shape_counters[fuzz::kPngShapes * 2];
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
 
@@ -25,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   runtime::ModuleList modules;
   modules.Add({"fuzz", resources});
   const std::optional<runtime::Bitmap> picture = runtime::LoadPicture("~Fuzz.png", modules);
+  g_shape_counters[fuzz::PngShapeOf(std::span(data, size)) * 2 + (picture ? 1 : 0)] = 1;
   if (picture) {
     // What is accepted is a whole picture within the limits.
     const auto pixels = static_cast<std::size_t>(picture->Width()) * static_cast<std::size_t>(picture->Height());
