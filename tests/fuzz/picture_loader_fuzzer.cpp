@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   runtime::ModuleList modules;
   modules.Add({"fuzz", resources});
   const std::optional<runtime::Bitmap> picture = runtime::LoadPicture("~Fuzz.png", modules);
-  g_shape_counters[fuzz::PngShapeOf(std::span(data, size)) * 2 + (picture ? 1 : 0)] = 1;
+  // Data too short to be looked at would only fill the counters with noise.
+  if (size > runtime::kMaxRefusedPngBytes) {
+    g_shape_counters[fuzz::PngShapeOf(std::span(data, size)) * 2 + (picture ? 1 : 0)] = 1;
+  }
   if (picture) {
     // What is accepted is a whole picture within the limits.
     const auto pixels = static_cast<std::size_t>(picture->Width()) * static_cast<std::size_t>(picture->Height());
