@@ -1,8 +1,10 @@
 // Loads arbitrary bytes as a picture resource by its image name; mutations
 // keep the chunk CRCs right, so that they reach past libpng's first check.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <span>
 
 #include "runtime/module/ModuleList.h"
@@ -15,6 +17,8 @@
 // only one of them. One extra counter per header shape and outcome lets it
 // tell them apart (libFuzzer reads this section as coverage).
 __attribute__((section("__libfuzzer_extra_counters"), used)) static std::uint8_t g_shape_counters[fuzz::kPngShapes * 2];
+
+constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
 
@@ -31,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   runtime::ModuleList modules;
   modules.Add({"fuzz", resources});
   const std::optional<runtime::Bitmap> picture = runtime::LoadPicture("~Fuzz.png", modules);
-  // Data too short to be looked at would only fill the counters with noise.
-  if (size > runtime::kMaxRefusedPngBytes) {
+  // Only for data that libpng gets to see: data refused before it would
+  // only fill the counters with noise.
+  if (size > runtime::kMaxRefusedPngBytes && std::equal(std::begin(kPngSignature), std::end(kPngSignature), data)) {
     g_shape_counters[fuzz::PngShapeOf(std::span(data, size)) * 2 + (picture ? 1 : 0)] = 1;
   }
   if (picture) {
