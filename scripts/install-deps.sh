@@ -13,7 +13,7 @@ if [[ -n "$mode" && "$mode" != --build && "$mode" != --test ]]; then
 fi
 
 packages=(build-essential cmake pkg-config libx11-dev libxrandr-dev libfreetype-dev libfontconfig-dev
-          fontconfig fonts-dejavu-core libpng-dev)
+          fontconfig fonts-dejavu-core libpng-dev zlib1g-dev)
 # sd-bus, for the accessibility bridge.
 packages+=(libsystemd-dev)
 # The Wayland display: the client libraries, the protocol XML and the scanner

@@ -1,8 +1,11 @@
 // Prints a window definition resource readably: one field per line, in record order, for reading and diffing.
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +15,30 @@
 namespace {
 
 using namespace windef;
+
+// A window definition resource is a few hundred bytes; a file larger than
+// this is no resource (it may be a device that never ends, such as /dev/zero).
+constexpr std::size_t kMaxResourceFileBytes = 4 * 1024 * 1024;
+
+// The whole file, or why it cannot be had: it cannot be opened or read (a
+// directory, no permission, missing) or is larger than kMaxResourceFileBytes.
+std::expected<std::vector<std::byte>, std::string> ReadResourceFile(const char* path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
+  if (!file) return std::unexpected(std::string("cannot open: ") + std::strerror(errno));
+  std::vector<std::byte> bytes;
+  std::array<std::byte, 64 * 1024> block;
+  for (;;) {
+    const std::size_t count = std::fread(block.data(), 1, block.size(), file.get());
+    if (count > kMaxResourceFileBytes - bytes.size()) {
+      return std::unexpected("larger than " + std::to_string(kMaxResourceFileBytes) +
+                             " bytes: not a window definition resource");
+    }
+    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
+    if (count == block.size()) continue;
+    if (std::ferror(file.get())) return std::unexpected(std::string("cannot read: ") + std::strerror(errno));
+    return bytes;
+  }
+}
 
 // Texts are quoted, with bytes outside printable ASCII as \xNN, so every
 // field stays on one line.
@@ -182,13 +209,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
     return 2;
   }
-  std::ifstream file(argv[1], std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "%s: cannot open\n", argv[1]);
+  std::expected<std::vector<std::byte>, std::string> bytes = ReadResourceFile(argv[1]);
+  if (!bytes) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], bytes.error().c_str());
     return 1;
   }
-  std::vector<char> chars{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  std::expected<Definition, FormatError> definition = ReadDefinition(std::as_bytes(std::span(chars)));
+  std::expected<Definition, FormatError> definition = ReadDefinition(*bytes);
   if (!definition) {
     std::fprintf(stderr, "%s: %s\n", argv[1], definition.error().message.c_str());
     return 1;

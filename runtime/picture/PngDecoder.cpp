@@ -1,14 +1,13 @@
-// PNG decoding through libpng's simplified read API, which reports errors
-// through the image structure instead of longjmp.
+// PNG decoding: the checks around libpng, which reads the rows (PngRowReader).
 #include "runtime/picture/PngDecoder.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "runtime/picture/PngRowReader.h"
 
 namespace runtime {
 namespace {
@@ -17,10 +16,9 @@ constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r'
 constexpr std::size_t kChunkFrame = 12;  // length, type and CRC around the chunk data
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
 
-// The chunks that describe a colour space. The simplified API converts
-// samples from the file's gamma to sRGB when a file declares one, and assumes
-// 16-bit data to be linear; the pictures are to be shown as stored, so these
-// chunks are dropped before decoding and 16-bit data are taken as sRGB.
+// The chunks that describe a colour space. The pictures are to be shown as
+// stored, so these chunks are dropped before libpng sees them: none of them
+// can then change a sample or refuse a file.
 constexpr std::array<std::string_view, 4> kColorSpaceChunks = {"gAMA", "cHRM", "sRGB", "iCCP"};
 
 bool HasSignature(std::span<const std::byte> data) {
@@ -60,18 +58,6 @@ std::vector<std::byte> WithoutColorSpaceChunks(std::span<const std::byte> data) 
   return result;
 }
 
-// Frees libpng's reading state on every way out.
-class ImageGuard {
- public:
-  explicit ImageGuard(png_image& image) : image_(image) {}
-  ~ImageGuard() { png_image_free(&image_); }
-  ImageGuard(const ImageGuard&) = delete;
-  ImageGuard& operator=(const ImageGuard&) = delete;
-
- private:
-  png_image& image_;
-};
-
 }  // namespace
 
 std::expected<Bitmap, std::string> DecodePng(std::span<const std::byte> data) {
@@ -79,26 +65,20 @@ std::expected<Bitmap, std::string> DecodePng(std::span<const std::byte> data) {
   if (!HasSignature(data)) return std::unexpected("no PNG signature");
 
   std::vector<std::byte> stripped = WithoutColorSpaceChunks(data);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ImageGuard guard(image);
-  if (!png_image_begin_read_from_memory(&image, stripped.data(), stripped.size())) {
-    return std::unexpected(std::string("PNG header refused: ") + image.message);
+  PngRowReader reader(stripped);
+  std::expected<PngHeader, std::string> header = reader.ReadHeader();
+  if (!header) return std::unexpected("PNG header refused: " + header.error());
+  // Checked before any pixel memory is allocated: the header alone may claim
+  // a picture of gigabytes.
+  if (header->width > static_cast<std::uint32_t>(kMaxPictureSide) ||
+      header->height > static_cast<std::uint32_t>(kMaxPictureSide) ||
+      static_cast<long long>(header->width) * header->height > kMaxPicturePixels) {
+    return std::unexpected("PNG too large: " + std::to_string(header->width) + " x " +
+                           std::to_string(header->height));
   }
-  if (image.width > static_cast<png_uint_32>(kMaxPictureSide) ||
-      image.height > static_cast<png_uint_32>(kMaxPictureSide) ||
-      static_cast<long long>(image.width) * image.height > kMaxPicturePixels) {
-    return std::unexpected("PNG too large: " + std::to_string(image.width) + " x " +
-                           std::to_string(image.height));
-  }
-  image.format = PNG_FORMAT_RGBA;
-  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-
-  static_assert(sizeof(Rgba) == 4 && alignof(Rgba) == 1, "Rgba must be four packed bytes");
-  Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
-  auto* pixels = reinterpret_cast<png_bytep>(bitmap.Pixels().data());
-  if (!png_image_finish_read(&image, nullptr, pixels, 0, nullptr)) {
-    return std::unexpected(std::string("PNG data refused: ") + image.message);
+  Bitmap bitmap(static_cast<int>(header->width), static_cast<int>(header->height));
+  if (std::expected<void, std::string> rows = reader.ReadRgba(bitmap.Pixels()); !rows) {
+    return std::unexpected("PNG data refused: " + rows.error());
   }
   return bitmap;
 }

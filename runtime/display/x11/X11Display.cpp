@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "runtime/display/Monitors.h"
+#include "runtime/display/x11/X11Connect.h"
 #include "runtime/paint/Windows1252.h"
 
 // The X11 headers come last: their macros (None, Expose, ...) would clash
@@ -724,7 +725,7 @@ std::expected<std::unique_ptr<Display>, std::string> OpenX11Display() {
   XSetIOErrorHandler(OnIOError);
   XSetErrorHandler(OnProtocolError);
   const char* name = XDisplayName(nullptr);
-  ::Display* display = XOpenDisplay(nullptr);
+  ::Display* display = OpenXDisplayWithin(nullptr, kXServerAnswerBound);
   if (display == nullptr) {
     if (name == nullptr || *name == '\0') return std::unexpected("cannot open display: DISPLAY is not set");
     return std::unexpected(std::string("cannot open display ") + name);

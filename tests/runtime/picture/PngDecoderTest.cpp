@@ -16,6 +16,7 @@ namespace {
 using ::testing::HasSubstr;
 using testing::EncodePng;
 using testing::EncodeRgbaPng;
+using testing::FirstDifference;
 using testing::PngRecipe;
 
 constexpr int kGray = 0, kRgb = 2, kPalette = 3, kGrayAlpha = 4, kRgba = 6;
@@ -163,6 +164,46 @@ TEST(PngDecoder, ExpandsEveryKindOfPngToRgba) {
                              << +got.b << " " << +got.a;
       }
     }
+  }
+}
+
+// A 16-bit sample that differs for every pixel and channel, spread over the
+// whole range so that a pixel taken from another row or column shows.
+std::uint16_t Sample16(int x, int y, int channel) {
+  return static_cast<std::uint16_t>(x * 4099 + y * 11003 + channel * 20011 + 77);
+}
+
+TEST(PngDecoder, SixteenBitInterlacedPicturesComeOutRowForRow) {
+  // Adam7 puts rows 0 and 8 in pass 1, row 4 in pass 3, rows 2 and 6 in
+  // pass 5, the odd rows in pass 7: 11 x 10 has pixels in every pass.
+  constexpr int kWidth = 11, kHeight = 10;
+  struct Case {
+    const char* what;
+    int color_type;
+    int channels;
+  };
+  const Case cases[] = {{"grey", kGray, 1}, {"grey with alpha", kGrayAlpha, 2}, {"RGB", kRgb, 3}, {"RGBA", kRgba, 4}};
+  for (const Case& c : cases) {
+    PngRecipe recipe{.width = kWidth, .height = kHeight, .bit_depth = 16, .color_type = c.color_type,
+                     .interlaced = true};
+    Bitmap expected(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      std::vector<std::uint8_t>& row = recipe.rows.emplace_back();
+      for (int x = 0; x < kWidth; ++x) {
+        std::uint8_t scaled[4] = {0, 0, 0, 255};
+        for (int channel = 0; channel < c.channels; ++channel) {
+          const std::uint16_t sample = Sample16(x, y, channel);
+          row.insert(row.end(), {static_cast<std::uint8_t>(sample >> 8), static_cast<std::uint8_t>(sample)});
+          scaled[channel] = Scaled16(sample);
+        }
+        const bool color = c.channels >= 3, alpha = c.channels % 2 == 0;
+        expected.At(x, y) = color ? Rgba{scaled[0], scaled[1], scaled[2], alpha ? scaled[3] : std::uint8_t{255}}
+                                  : Rgba{scaled[0], scaled[0], scaled[0], alpha ? scaled[1] : std::uint8_t{255}};
+      }
+    }
+    auto decoded = DecodePng(EncodePng(recipe));
+    ASSERT_TRUE(decoded.has_value()) << c.what << ": " << decoded.error();
+    EXPECT_EQ(FirstDifference(*decoded, expected), "") << c.what;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace runtime::testing {
 namespace {
@@ -44,6 +45,11 @@ std::vector<std::byte> EncodePng(const PngRecipe& recipe) {
   if (!recipe.palette_alpha.empty()) {
     png_set_tRNS(png, info, recipe.palette_alpha.data(), static_cast<int>(recipe.palette_alpha.size()), nullptr);
   }
+  if (recipe.transparent_color) {
+    const PngTransparentColor& c = *recipe.transparent_color;
+    png_color_16 color{0, c.red, c.green, c.blue, c.gray};
+    png_set_tRNS(png, info, nullptr, 0, &color);
+  }
   if (recipe.gamma) png_set_gAMA(png, info, *recipe.gamma);
   std::vector<png_bytep> rows;
   for (const std::vector<std::uint8_t>& row : recipe.rows) rows.push_back(const_cast<png_bytep>(row.data()));
@@ -60,6 +66,31 @@ std::vector<std::byte> EncodeRgbaPng(const Bitmap& bitmap) {
     for (Rgba pixel : bitmap.Row(y)) row.insert(row.end(), {pixel.r, pixel.g, pixel.b, pixel.a});
   }
   return EncodePng(recipe);
+}
+
+namespace {
+
+std::string Describe(Rgba pixel) {
+  return std::to_string(pixel.r) + " " + std::to_string(pixel.g) + " " + std::to_string(pixel.b) + " " +
+         std::to_string(pixel.a);
+}
+
+}  // namespace
+
+std::string FirstDifference(const Bitmap& got, const Bitmap& want) {
+  if (got.GetSize() != want.GetSize()) {
+    return "size " + std::to_string(got.Width()) + " x " + std::to_string(got.Height()) + ", want " +
+           std::to_string(want.Width()) + " x " + std::to_string(want.Height());
+  }
+  for (int y = 0; y < got.Height(); ++y) {
+    for (int x = 0; x < got.Width(); ++x) {
+      if (got.At(x, y) != want.At(x, y)) {
+        return "at " + std::to_string(x) + "," + std::to_string(y) + ": " + Describe(got.At(x, y)) + ", want " +
+               Describe(want.At(x, y));
+      }
+    }
+  }
+  return {};
 }
 
 }  // namespace runtime::testing
