@@ -38,55 +38,36 @@ install(EXPORT QuindleTargets NAMESPACE Quindle:: FILE QuindleTargets.cmake
 # The public headers: what a program includes (runtime/Runtime.h for the
 # operations it calls, runtime/system/Program.h to start the runtime, a
 # display's open function, slider/SliderSwitchManager.h, and for a tool that
-# writes window definitions resources/DefinitionWriter.h), and every header
-# those include, kept at their paths under include/quindle.
-# FIXME: runtime/system/WindowOperations.h includes the whole runtime context
-# for the WindowHandle type, and runtime/window/Control.h the painter; with
-# those types in small headers of their own, half of this list could go.
+# writes window definitions resources/DefinitionWriter.h), and the few small
+# headers those include, kept at their paths under include/quindle. The
+# runtime's inner headers (the context, windows, the loop) stay private.
 set(quindle_public_headers
   runtime/Runtime.h
   runtime/system/Program.h
   runtime/display/Display.h
   runtime/display/x11/X11Display.h
   runtime/display/headless/HeadlessDisplay.h
-  runtime/picture/ProgramIcon.h
   slider/SliderSwitchManager.h
   resources/DefinitionWriter.h
   # What those include.
   resources/Definition.h
-  runtime/data/ClearByDescriptor.h
-  runtime/data/DescriptorError.h
+  runtime/data/ClearMode.h
   runtime/data/Handle.h
-  runtime/data/HandleTable.h
-  runtime/data/Queues.h
-  runtime/data/References.h
-  runtime/data/TypeDescriptor.h
-  runtime/error/ErrorNumber.h
-  runtime/error/ErrorReport.h
-  runtime/events/EventLoop.h
+  runtime/data/VariableKind.h
+  runtime/display/Monitors.h
   runtime/events/EventNumber.h
-  runtime/events/EventQueue.h
   runtime/module/Module.h
-  runtime/module/ModuleList.h
   runtime/paint/Bitmap.h
   runtime/paint/Color.h
-  runtime/paint/Font.h
-  runtime/paint/Fonts.h
   runtime/paint/Geometry.h
-  runtime/paint/Painter.h
-  runtime/system/Context.h
   runtime/system/ControlOperations.h
   runtime/system/DataOperations.h
   runtime/system/EventOperations.h
   runtime/system/MessageOperations.h
+  runtime/system/WindowHandle.h
   runtime/system/WindowOperations.h
-  runtime/accessibility/Accessibility.h
-  runtime/window/Accessible.h
-  runtime/window/Control.h
-  runtime/window/ControlHost.h
-  runtime/window/Property.h
-  runtime/window/Units.h
-  runtime/window/Window.h)
+  runtime/window/ControlKind.h
+  runtime/window/Property.h)
 foreach(header IN LISTS quindle_public_headers)
   cmake_path(GET header PARENT_PATH folder)
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${QUINDLE_INCLUDE_INSTALL_DIR}/${folder}

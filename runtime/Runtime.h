@@ -8,5 +8,5 @@
 #include "runtime/system/EventOperations.h"
 #include "runtime/system/MessageOperations.h"
 #include "runtime/system/WindowOperations.h"
-#include "runtime/window/Control.h"
+#include "runtime/window/ControlKind.h"
 #include "runtime/window/Property.h"

@@ -6,17 +6,12 @@
 #include <span>
 #include <vector>
 
+#include "runtime/data/ClearMode.h"
 #include "runtime/data/TypeDescriptor.h"
 #include "runtime/error/ErrorReport.h"
 
 namespace runtime {
 
-// The one clearing mode: every described field becomes zero bytes, which is 0
-// for a number (kind 6) and a null handle for a reference or queue slot
-// (kinds 15 and 31). What a cleared slot held is not released: it may belong
-// to a stored record. Bytes that no field describes are left alone, so a
-// class identity word ahead of the described fields survives.
-inline constexpr int kClearToZero = 0;
 
 // Clears `block`, which must hold at least the descriptor's record size. A
 // refused descriptor is an error (InvalidTypeDescriptor) and the block is

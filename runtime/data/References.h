@@ -15,14 +15,11 @@
 
 #include "runtime/data/Handle.h"
 #include "runtime/data/HandleTable.h"
+#include "runtime/data/VariableKind.h"
 #include "runtime/error/ErrorReport.h"
 
 namespace runtime {
 
-// Variable kinds that a reference can designate (the type descriptor's kinds):
-// an unsigned byte and a signed 32-bit number.
-inline constexpr int kKindUnsigned8 = 1;
-inline constexpr int kKindSigned32 = 6;
 
 class References {
  public:

@@ -36,10 +36,9 @@
 #include "runtime/paint/Fonts.h"
 #include "runtime/window/Accessible.h"
 #include "runtime/window/Window.h"
+#include "runtime/system/WindowHandle.h"
 
 namespace runtime {
-
-using WindowHandle = std::uint32_t;  // 0 names no window
 
 // A declared window: what it was declared with, and its window while open.
 struct DeclaredWindow {

@@ -1,6 +1,7 @@
 // Record queues, references and clearing: forwarders onto the runtime context.
 #include "runtime/system/DataOperations.h"
 
+#include "runtime/data/ClearByDescriptor.h"
 #include "runtime/system/Context.h"
 
 namespace runtime {

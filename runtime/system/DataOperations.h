@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <span>
 
-#include "runtime/data/ClearByDescriptor.h"
+#include "runtime/data/ClearMode.h"
 #include "runtime/data/Handle.h"
-#include "runtime/data/References.h"
+#include "runtime/data/VariableKind.h"
 
 namespace runtime {
 

@@ -1,6 +1,8 @@
 // Declaring, opening, closing and releasing a window: forwarders onto the runtime context.
 #include "runtime/system/WindowOperations.h"
 
+#include "runtime/system/Context.h"
+
 namespace runtime {
 
 WindowHandle DeclareWindow(std::string_view key, std::string_view label, std::initializer_list<void*> variables) {

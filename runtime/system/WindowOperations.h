@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "runtime/system/Context.h"
+#include "runtime/system/WindowHandle.h"
 
 namespace runtime {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "runtime/paint/Color.h"
-#include "resources/Definition.h"
+#include "runtime/window/ControlKind.h"
 #include "runtime/paint/Font.h"
 #include "runtime/paint/Geometry.h"
 #include "runtime/paint/Painter.h"
@@ -21,8 +21,6 @@
 
 namespace runtime {
 
-// Control kinds are the record kinds of a window definition.
-namespace ControlKind = windef::Kind;
 
 enum class Visibility { Shown, Hidden };
 enum class Enablement { Enabled, Disabled };

@@ -678,7 +678,7 @@ std::optional<InputEvent> X11Display::TranslateKeyRelease(XKeyEvent& event, Surf
       return TranslateKey(next.xkey, surface);
     }
   }
-  if (event.keycode < kKeycodes) keys_down_[event.keycode] = false;
+  if (event.keycode < kKeycodes && !event.send_event) keys_down_[event.keycode] = false;
   InputEvent input = TranslateKey(event, surface);
   input.type = InputEvent::Type::KeyUp;
   input.repeat = false;
@@ -694,7 +694,10 @@ InputEvent X11Display::TranslateKey(XKeyEvent& event, SurfaceId surface) {
   input.type = InputEvent::Type::KeyDown;
   input.surface = surface;
   input.shift = (event.state & ShiftMask) != 0;
-  if (event.type == KeyPress && event.keycode < kKeycodes) {
+  // Auto-repeat comes from the server, never from another client's
+  // XSendEvent: a sent press is no repeat and leaves the held keys alone,
+  // since its release may never be sent (the window it went to closed).
+  if (event.type == KeyPress && event.keycode < kKeycodes && !event.send_event) {
     input.repeat = std::exchange(keys_down_[event.keycode], true);
   }
   if (length > 0) input.text.assign(text.data(), static_cast<std::size_t>(length));

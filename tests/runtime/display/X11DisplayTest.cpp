@@ -352,6 +352,24 @@ TEST_F(X11DisplayTest, TheFirstWindowCompletesTheLaunchAndTheIdIsNotPassedOn) {
   EXPECT_FALSE(listener.NextMessage([] {}, std::chrono::milliseconds(300)));
 }
 
+// Presses another client sends are never repeats, even when the release of
+// the one before never came (it went to a window that had closed).
+TEST_F(X11DisplayTest, SentKeyPressesAreNoRepeatsWithoutTheirReleases) {
+  if (!Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_NE(display_->CreateSurface(Options("Sent", {80, 60}, Point{50, 60})), 0u);
+  const std::string command =
+      "w=$(timeout 10 xdotool search --sync --name '^Sent$' | head -1) && "
+      "timeout 10 xdotool keydown --window \"$w\" Return && timeout 10 xdotool keydown --window \"$w\" Return";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  int presses = 0, repeats = 0;
+  WaitFor([&](const InputEvent& event) {
+    if (event.key == Key::Enter && event.type == InputEvent::Type::KeyDown) ++(event.repeat ? repeats : presses);
+    return presses + repeats == 2;
+  });
+  EXPECT_EQ(presses, 2);
+  EXPECT_EQ(repeats, 0);
+}
+
 // A held key: one press, presses marked as repeats while auto-repeat runs, one release.
 TEST_F(X11DisplayTest, AHeldKeyRepeatsAsMarkedPressesAndComesUpOnce) {
   if (!Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
