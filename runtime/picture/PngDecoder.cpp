@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace runtime {
@@ -95,12 +97,14 @@ std::expected<Bitmap, std::string> DecodePng(std::span<const std::byte> data) {
   image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
 
   static_assert(sizeof(Rgba) == 4 && alignof(Rgba) == 1, "Rgba must be four packed bytes");
-  Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
+  std::optional<Bitmap> allocated = Bitmap::Allocate(static_cast<int>(image.width), static_cast<int>(image.height));
+  if (!allocated) return std::unexpected("no memory for the PNG's pixels");
+  Bitmap& bitmap = *allocated;
   auto* pixels = reinterpret_cast<png_bytep>(bitmap.Pixels().data());
   if (!png_image_finish_read(&image, nullptr, pixels, 0, nullptr)) {
     return std::unexpected(std::string("PNG data refused: ") + image.message);
   }
-  return bitmap;
+  return std::move(*allocated);
 }
 
 }  // namespace runtime
