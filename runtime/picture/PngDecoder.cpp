@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -80,7 +81,12 @@ std::expected<Bitmap, std::string> DecodePng(std::span<const std::byte> data) {
   if (data.size() <= kMaxRefusedPngBytes) return std::unexpected("too short for a PNG");
   if (!HasSignature(data)) return std::unexpected("no PNG signature");
 
-  std::vector<std::byte> stripped = WithoutColorSpaceChunks(data);
+  std::vector<std::byte> stripped;
+  try {
+    stripped = WithoutColorSpaceChunks(data);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected("no memory for a copy of the PNG");
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ImageGuard guard(image);
