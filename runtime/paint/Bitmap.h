@@ -2,13 +2,21 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
+#include <limits>
+#include <new>
+#include <optional>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "runtime/paint/Color.h"
 #include "runtime/paint/Geometry.h"
 
 namespace runtime {
+
+// No bound on an allocation but the memory there is.
+inline constexpr std::size_t kNoAllocationLimit = std::numeric_limits<std::size_t>::max();
 
 class Bitmap {
  public:
@@ -17,6 +25,24 @@ class Bitmap {
       : width_(width > 0 ? width : 0),
         height_(height > 0 ? height : 0),
         pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
+
+  // A bitmap of `width` x `height`, or nothing when its pixels would take more
+  // than `largest_allocation` bytes or the memory cannot be had. Pixels made
+  // for a window or a picture come through here, so that running out of
+  // memory is an error the caller reports, not an abort.
+  static std::optional<Bitmap> Allocate(int width, int height, Rgba fill = {0, 0, 0, 0},
+                                        std::size_t largest_allocation = kNoAllocationLimit) {
+    const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
+    const std::size_t rows = height > 0 ? static_cast<std::size_t>(height) : 0;
+    if (rows != 0 && columns > largest_allocation / sizeof(Rgba) / rows) return std::nullopt;
+    try {
+      return Bitmap(width, height, fill);
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;
+    } catch (const std::length_error&) {
+      return std::nullopt;
+    }
+  }
 
   int Width() const { return width_; }
   int Height() const { return height_; }

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/picture/PngRowReader.h"
@@ -64,7 +67,12 @@ std::expected<Bitmap, std::string> DecodePng(std::span<const std::byte> data) {
   if (data.size() <= kMaxRefusedPngBytes) return std::unexpected("too short for a PNG");
   if (!HasSignature(data)) return std::unexpected("no PNG signature");
 
-  std::vector<std::byte> stripped = WithoutColorSpaceChunks(data);
+  std::vector<std::byte> stripped;
+  try {
+    stripped = WithoutColorSpaceChunks(data);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected("no memory for a copy of the PNG");
+  }
   PngRowReader reader(stripped);
   std::expected<PngHeader, std::string> header = reader.ReadHeader();
   if (!header) return std::unexpected("PNG header refused: " + header.error());
@@ -76,11 +84,13 @@ std::expected<Bitmap, std::string> DecodePng(std::span<const std::byte> data) {
     return std::unexpected("PNG too large: " + std::to_string(header->width) + " x " +
                            std::to_string(header->height));
   }
-  Bitmap bitmap(static_cast<int>(header->width), static_cast<int>(header->height));
+  std::optional<Bitmap> allocated = Bitmap::Allocate(static_cast<int>(header->width), static_cast<int>(header->height));
+  if (!allocated) return std::unexpected("no memory for the PNG's pixels");
+  Bitmap& bitmap = *allocated;
   if (std::expected<void, std::string> rows = reader.ReadRgba(bitmap.Pixels()); !rows) {
     return std::unexpected("PNG data refused: " + rows.error());
   }
-  return bitmap;
+  return std::move(*allocated);
 }
 
 }  // namespace runtime

@@ -72,7 +72,7 @@ std::expected<void, RuntimeError> Context::Open(WindowHandle handle) {
   if (!record) return std::unexpected(record.error());
   BuildContext build{*display_, fonts_, modules_,
                      [this, handle](int event, int control) { events_.Post({event, control, handle}); },
-                     declared->variables};
+                     declared->variables, largest_allocation_};
   auto window = BuildWindow(*record, build);
   if (!window) return std::unexpected(window.error());
   declared->open = std::move(*window);

@@ -87,6 +87,10 @@ class Context final : public AccessibleSource {
   WindowHandle Declare(std::string key, std::string label, std::vector<void*> variables);
   DeclaredWindow* Find(WindowHandle handle);
   std::expected<void, RuntimeError> Open(WindowHandle handle);
+  // The most bytes one window's framebuffer may take; beyond it the opening
+  // fails with error 536, as when the memory runs out. Tests lower it to
+  // stand in for an exhausted machine.
+  void SetLargestAllocation(std::size_t bytes) { largest_allocation_ = bytes; }
   void Close(WindowHandle handle);
   void Release(WindowHandle handle);
   // The window opened last that is still open: the one the loop and the
@@ -135,6 +139,7 @@ class Context final : public AccessibleSource {
   Queues queues_{handles_};
   References references_{handles_};
   Fonts fonts_;
+  std::size_t largest_allocation_ = kNoAllocationLimit;
   EventLoop loop_;
   EventQueue events_;
   QueuedEvent current_;

@@ -1,6 +1,8 @@
 // Loading and painting an image control's picture.
 #include "runtime/window/ImageControl.h"
 
+#include <cstdint>
+
 #include "runtime/picture/PictureLoader.h"
 #include "runtime/window/Property.h"
 
@@ -28,22 +30,22 @@ void ImageControl::Paint(Painter& painter, const PaintState&) const {
   if (centered_) {
     // Centred in client coordinates, halving toward zero, so an odd
     // remainder leaves the extra pixel on the right or at the bottom.
-    int left = (bounds.Left() + bounds.Right() - picture_->Width()) / 2;
-    int top = (bounds.Top() + bounds.Bottom() - picture_->Height()) / 2;
-    painter.DrawBitmap(*picture_, {left - bounds.x, top - bounds.y});
+    const std::int64_t left = (std::int64_t{bounds.Left()} + bounds.Right() - picture_->Width()) / 2;
+    const std::int64_t top = (std::int64_t{bounds.Top()} + bounds.Bottom() - picture_->Height()) / 2;
+    painter.DrawBitmap(*picture_, {Saturated(left - bounds.x), Saturated(top - bounds.y)});
     return;
   }
-  if (bounds.IsEmpty()) return;
-  // Stretched: each target pixel takes its nearest source pixel.
-  Bitmap stretched(bounds.width, bounds.height);
-  for (int y = 0; y < bounds.height; ++y) {
-    int sy = static_cast<int>(static_cast<long long>(y) * picture_->Height() / bounds.height);
-    for (int x = 0; x < bounds.width; ++x) {
-      int sx = static_cast<int>(static_cast<long long>(x) * picture_->Width() / bounds.width);
-      stretched.At(x, y) = picture_->At(sx, sy);
+  // Stretched: each target pixel takes its nearest source pixel. Only the
+  // pixels the painter can reach are made, one by one, so a control of any
+  // size paints without a stretched copy of the picture in memory.
+  const Rect visible = painter.Clip().Intersected({0, 0, bounds.width, bounds.height});
+  for (int y = visible.Top(); y < visible.Bottom(); ++y) {
+    const auto sy = static_cast<int>(std::int64_t{y} * picture_->Height() / bounds.height);
+    for (int x = visible.Left(); x < visible.Right(); ++x) {
+      const auto sx = static_cast<int>(std::int64_t{x} * picture_->Width() / bounds.width);
+      painter.FillRect({x, y, 1, 1}, picture_->At(sx, sy));
     }
   }
-  painter.DrawBitmap(stretched, {0, 0});
 }
 
 }  // namespace runtime

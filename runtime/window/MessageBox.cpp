@@ -58,10 +58,7 @@ std::expected<void, RuntimeError> MessageBox::Open(std::string_view text, std::s
       },
       CancelAction::Ignore);
   SurfaceOptions options{std::string(caption), client, Place(client, owner), SurfaceKind::MessageBox, owner, std::nullopt};
-  if (!window_->Create(options)) {
-    return std::unexpected(
-        MakeError(ErrorNumber::SystemResourcesExceeded, {}, "the display could not create the message box"));
-  }
+  if (auto created = window_->Create(options); !created) return std::unexpected(created.error());
 
   auto label = std::make_unique<StringControl>(*window_, kTextNumber);
   label->SetFont(*font, kWindowText);

@@ -34,8 +34,8 @@ constexpr std::size_t kMaxNumberText = 48;  // room for a sign, two 64-bit numbe
 
 Units::Units(UnitKind kind, FontMeasure font, int dpi) {
   switch (kind) {
-    case UnitKind::DialogUnits: mx_ = 2 * font.average_width; my_ = font.height; d_ = 8; break;
-    case UnitKind::Millimetres: mx_ = 10 * dpi; my_ = 10 * dpi; d_ = 254; break;
+    case UnitKind::DialogUnits: mx_ = 2 * std::int64_t{font.average_width}; my_ = font.height; d_ = 8; break;
+    case UnitKind::Millimetres: mx_ = 10 * std::int64_t{dpi}; my_ = 10 * std::int64_t{dpi}; d_ = 254; break;
     case UnitKind::Thousandths: mx_ = dpi; my_ = dpi; d_ = 1000; break;
     case UnitKind::Pixels: mx_ = 1; my_ = 1; d_ = 1; break;
   }
@@ -46,7 +46,11 @@ Units::Units(UnitKind kind, FontMeasure font, int dpi) {
 int Units::Convert(std::int64_t value, std::int64_t m, std::int64_t d) {
   if (value > kMaxUnits) value = kMaxUnits;
   if (value < -kMaxUnits) value = -kMaxUnits;
-  return ClampToInt(DivideRounded(value * m, d));
+  std::int64_t product = 0;
+  if (__builtin_mul_overflow(value, m, &product)) {
+    return value < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  }
+  return ClampToInt(DivideRounded(product, d));
 }
 
 std::optional<int> Units::TextToPixels(std::string_view text, std::int64_t m) const {
@@ -68,7 +72,13 @@ std::optional<int> Units::TextToPixels(std::string_view text, std::int64_t m) co
     scale *= 10;
   }
   std::int64_t numerator = (whole * scale + fraction) * (negative ? -1 : 1);
-  return ClampToInt(DivideRounded(numerator * m, d_ * scale));
+  // The largest value by a large factor (a screen of absurd dpi) is far
+  // past any int: it saturates rather than overflowing.
+  std::int64_t product = 0;
+  if (__builtin_mul_overflow(numerator, m, &product)) {
+    return negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  }
+  return ClampToInt(DivideRounded(product, d_ * scale));
 }
 
 std::string Units::PixelsToText(int pixels, std::int64_t m) const {

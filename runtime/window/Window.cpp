@@ -18,14 +18,24 @@ Window::~Window() {
   if (surface_ != 0) display_.DestroySurface(surface_);
 }
 
-bool Window::Create(const SurfaceOptions& options) {
+std::expected<void, RuntimeError> Window::Create(const SurfaceOptions& options, std::size_t largest_allocation) {
+  // The framebuffer first: a window that cannot have one leaves no surface behind.
+  std::optional<Bitmap> frame =
+      Bitmap::Allocate(options.client.width, options.client.height, kWindowFace, largest_allocation);
+  if (!frame) {
+    return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {},
+                                     "no memory for a framebuffer of " + std::to_string(options.client.width) +
+                                         " x " + std::to_string(options.client.height) + " pixels"));
+  }
   surface_ = display_.CreateSurface(options);
-  if (surface_ == 0) return false;
+  if (surface_ == 0) {
+    return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, "the display could not create the window"));
+  }
   title_ = options.title;
   kind_ = options.kind;
-  frame_ = Bitmap(options.client.width, options.client.height, kWindowFace);
+  frame_ = std::move(*frame);
   dirty_ = frame_.Bounds();
-  return true;
+  return {};
 }
 
 Control& Window::Add(std::unique_ptr<Control> control) {

@@ -13,13 +13,16 @@
 // the loop and presents just that part.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/display/Display.h"
+#include "runtime/error/ErrorReport.h"
 #include "runtime/module/ModuleList.h"
 #include "runtime/paint/Bitmap.h"
 #include "runtime/window/Control.h"
@@ -42,8 +45,11 @@ class Window final : public ControlHost {
   Window(Display& display, const ModuleList& modules, EventSink sink, CancelAction cancel);
   ~Window() override;
 
-  // Makes the surface; false when the platform cannot.
-  bool Create(const SurfaceOptions& options);
+  // Makes the framebuffer and the surface; error 536 when the memory for the
+  // framebuffer (more than `largest_allocation` bytes, or more than there is)
+  // or the surface cannot be had.
+  std::expected<void, RuntimeError> Create(const SurfaceOptions& options,
+                                           std::size_t largest_allocation = kNoAllocationLimit);
   SurfaceId Surface() const { return surface_; }
   const std::string& Title() const { return title_; }
   SurfaceKind Kind() const { return kind_; }

@@ -29,7 +29,7 @@ FontRequest Inherit(const FontRequest& base, Rgba base_color, const std::optiona
   color = base_color;
   if (!record) return request;
   if (!record->face.empty()) request.face = record->face.substr(0, windef::kMaxFaceNameUsed);
-  if (record->size != 0) request.points = record->size;
+  if (record->size != 0) request.points = std::min<int>(record->size, kMaxFontPoints);
   if (record->colour != windef::kColourNotGiven) {
     // A stored colour is 0x00BBGGRR.
     color = {static_cast<std::uint8_t>(record->colour), static_cast<std::uint8_t>(record->colour >> 8),
@@ -55,6 +55,8 @@ UnitKind UnitsOf(std::uint32_t flags_a) {
 }
 
 int Given(std::int32_t value) { return windef::IsGiven(value) ? value : 0; }
+
+int Bounded(int pixels) { return std::clamp(pixels, -kMaxCoordinate, kMaxCoordinate); }
 
 class ControlFactory {
  public:
@@ -112,7 +114,7 @@ Rect ControlFactory::Place(const windef::Control& record, const Font& font) cons
   }
   if (windef::IsGiven(p.width)) width = units.ToPixelsX(p.width);
   if (windef::IsGiven(p.height)) height = units.ToPixelsY(p.height);
-  return {units.ToPixelsX(Given(p.x)), units.ToPixelsY(Given(p.y)), width, height};
+  return {Bounded(units.ToPixelsX(Given(p.x))), Bounded(units.ToPixelsY(Given(p.y))), Bounded(width), Bounded(height)};
 }
 
 std::expected<void, RuntimeError> ControlFactory::BindVariable(CheckBox& box, const windef::Control& record) {
@@ -207,8 +209,14 @@ std::expected<std::unique_ptr<Window>, RuntimeError> BuildWindow(const windef::W
   options.icon = LoadProgramIcon(context.modules);
   options.client = {std::max(kMinimumClientSide, units.ToPixelsX(Given(record.position.width))),
                     std::max(kMinimumClientSide, units.ToPixelsY(Given(record.position.height)))};
+  if (options.client.width > kMaxClientSide || options.client.height > kMaxClientSide) {
+    return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {},
+                                     "a window of " + std::to_string(options.client.width) + " x " +
+                                         std::to_string(options.client.height) + " pixels is larger than " +
+                                         std::to_string(kMaxClientSide) + " x " + std::to_string(kMaxClientSide)));
+  }
   if (windef::IsGiven(record.position.x) && windef::IsGiven(record.position.y)) {
-    options.position = Point{units.ToPixelsX(record.position.x), units.ToPixelsY(record.position.y)};
+    options.position = Point{Bounded(units.ToPixelsX(record.position.x)), Bounded(units.ToPixelsY(record.position.y))};
   } else if (record.flags_a & windef::WindowFlagsA::Center) {
     // Centred on one monitor (the primary), never across the seam of two.
     const Rect work_area = context.display.WorkArea(std::nullopt);
@@ -219,8 +227,8 @@ std::expected<std::unique_ptr<Window>, RuntimeError> BuildWindow(const windef::W
 
   auto window = std::make_unique<Window>(context.display, context.modules, context.sink, CancelAction::CloseRequest);
   window->SetUnits(units);
-  if (!window->Create(options)) {
-    return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, "the display could not create the window"));
+  if (auto created = window->Create(options, context.largest_allocation); !created) {
+    return std::unexpected(created.error());
   }
   ControlFactory factory(*window, context, request, color, *font, measure);
   for (const windef::Control& control : record.controls) {

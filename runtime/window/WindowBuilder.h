@@ -1,6 +1,7 @@
 // Building an open window and its controls from a window definition record.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <span>
@@ -21,7 +22,18 @@ struct BuildContext {
   EventSink sink;
   // The declared variable addresses, ended by nullptr.
   std::span<void* const> variables;
+  // The most bytes one framebuffer may take (the context's limit; tests lower it).
+  std::size_t largest_allocation = kNoAllocationLimit;
 };
+
+// Bounds on what a record may ask for. A client area wider or taller than
+// kMaxClientSide pixels is refused with error 536, as no display shows it; a
+// font size above kMaxFontPoints is taken as kMaxFontPoints; a control's
+// position and size, in pixels, are clamped to +-kMaxCoordinate, far outside
+// any window, so that arithmetic on them stays in range.
+inline constexpr int kMaxClientSide = 8192;
+inline constexpr int kMaxFontPoints = 96;
+inline constexpr int kMaxCoordinate = 1 << 20;
 
 // Measures the font, sets the units, creates the surface and builds the
 // controls in chain order, binding the variables in that order.

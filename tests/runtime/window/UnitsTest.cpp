@@ -1,6 +1,9 @@
 // Converting a window's units to pixels, and pixels back to a value that converts to the same pixels.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "runtime/window/Units.h"
 
 namespace runtime {
@@ -103,6 +106,20 @@ TEST(UnitsTest, PixelsThatAWholeNumberReachesReadAsThatNumber) {
   EXPECT_EQ(units.PixelsToTextX(7), "4");
   EXPECT_EQ(units.PixelsToTextY(32), "16");
   EXPECT_EQ(units.PixelsToTextX(0), "0");
+}
+
+// Values at the ends of the range, by a screen of absurd resolution, saturate
+// at the int range instead of overflowing 64 bits on the way.
+TEST(UnitsTest, ExtremeValuesSaturate) {
+  const int huge_dpi = std::numeric_limits<int>::max();
+  Units units(UnitKind::Millimetres, {7, 16}, huge_dpi);
+  EXPECT_EQ(units.ToPixelsX(std::numeric_limits<std::int64_t>::max()), std::numeric_limits<int>::max());
+  EXPECT_EQ(units.ToPixelsY(std::numeric_limits<std::int64_t>::min()), std::numeric_limits<int>::min());
+  EXPECT_EQ(units.TextToPixelsX("2147483647.999999"), std::numeric_limits<int>::max());
+  EXPECT_EQ(units.TextToPixelsY("-2147483647.999999"), std::numeric_limits<int>::min());
+  Units dialog(UnitKind::DialogUnits, {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}, 96);
+  EXPECT_EQ(dialog.ToPixelsX(std::numeric_limits<int>::min()), std::numeric_limits<int>::min());
+  EXPECT_EQ(dialog.TextToPixelsX("12"), std::numeric_limits<int>::max());
 }
 
 }  // namespace
