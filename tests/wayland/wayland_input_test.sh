@@ -130,12 +130,37 @@ screen_shows() {
   fail "$name: the screen differs from the headless frame in $differing pixels (kept in ${TMPDIR:-/tmp})"
 }
 
-locate "$surface" || fail "the pointer never entered the window's surface"
+# screen_matches X Y REFERENCE: the screen shows REFERENCE at X,Y within a few seconds.
+screen_matches() {
+  local size deadline=$((SECONDS + 3))
+  size=$(identify -format "%wx%h" "$3")
+  while ((SECONDS < deadline)); do
+    take_screenshot
+    convert "$shot" -crop "$size+$1+$2" +repage "$work/crop.png"
+    [[ "$(compare -metric AE "$work/crop.png" "$3" null: 2>&1)" == 0 ]] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# locate_showing NAME SURFACE REFERENCE: finds SURFACE on the screen (in
+# $left,$top) and checks that it shows REFERENCE there. The place comes from
+# the program's log of pointer events, which a busy machine may write late:
+# a place that shows something else is read again, up to three times.
+locate_showing() {
+  local attempt
+  for attempt in 1 2 3; do
+    locate "$2" || fail "$1: the pointer never entered the surface"
+    pointer_away "$left" "$top"
+    screen_matches "$left" "$top" "$3" && return 0
+  done
+  screen_shows "$1" "$left" "$top" "$3"
+}
+
+locate_showing "the window as it opens" "$surface" "$work/window-start.ppm"
 wx=$left
 wy=$top
 log_has "wl_pointer@[0-9]+\.set_cursor\([0-9]+, wl_surface@" || fail "no cursor was set when the pointer entered"
-pointer_away "$wx" "$wy"
-screen_shows "the window as it opens" "$wx" "$wy" "$work/window-start.ppm"
 
 # message_box NAME X Y REFERENCE: a click at X,Y of the window opens a message
 # box with the window as its parent and no title, showing REFERENCE; Enter
@@ -153,9 +178,7 @@ message_box() {
     fail "$name: the message box has no parent"
   [[ $(grep -Ec 'xdg_toplevel@[0-9]+\.set_title\(""\)' "$work/program.log") -ge $((toplevels - 1)) ]] ||
     fail "$name: the message box's empty title was not kept"
-  locate "$box_surface" || fail "$name: the pointer never entered the message box"
-  pointer_away "$left" "$top"
-  screen_shows "$name" "$left" "$top" "$reference"
+  locate_showing "$name" "$box_surface" "$reference"
   xdo key Return || fail "$name: xdotool could not type Enter"
   box_gone() { log_has "wl_surface@$box_surface\.destroy\(\)"; }
   wait_for "$step_timeout" box_gone || fail "$name: Enter did not dismiss the message box"
