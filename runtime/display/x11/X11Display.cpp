@@ -32,6 +32,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
@@ -187,6 +188,7 @@ class X11Display final : public runtime::Display {
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     randr_ = XRRQueryExtension(display_, &event_base, &error_base) && XRRQueryVersion(display_, &major, &minor) &&
              (major > 1 || (major == 1 && minor >= 5));
+    xinerama_ = XineramaQueryExtension(display_, &event_base, &error_base);
   }
 
   // The launch that started the program, from DESKTOP_STARTUP_ID; it is
@@ -255,6 +257,7 @@ class X11Display final : public runtime::Display {
   std::map<Window, SurfaceId> windows_;
   std::optional<std::string> lost_;
   bool randr_ = false;  // RandR 1.5, which has monitors
+  bool xinerama_ = false;
   std::array<bool, kKeycodes> keys_down_{};
   std::optional<std::string> startup_id_;
 };
@@ -439,22 +442,29 @@ Point X11Display::SurfaceOrigin(SurfaceId id) const {
 
 // [SECTION] Monitors
 
+// The monitors RandR 1.5 lists; where it lists none (an older server, or
+// one without RandR), the heads Xinerama lists, which name no primary one.
 std::vector<Monitor> X11Display::Monitors() const {
   std::vector<Monitor> monitors;
-  if (!randr_) return monitors;
-  // FIXME: no Xinerama fallback for servers without RandR 1.5; they are
-  // taken as one monitor, the whole screen.
-  int count = 0;
-  XRRMonitorInfo* info = XRRGetMonitors(display_, RootWindow(display_, screen_), True, &count);
-  if (info == nullptr) return monitors;
   const std::optional<Rect> work_area = DesktopWorkArea();
-  for (int i = 0; i < count; ++i) {
-    const Rect area{info[i].x, info[i].y, info[i].width, info[i].height};
-    if (area.IsEmpty()) continue;
-    // _NET_WORKAREA spans all monitors; its part on each is that monitor's work area.
-    monitors.push_back({area, work_area ? work_area->Intersected(area) : Rect{}, info[i].primary != 0});
+  // _NET_WORKAREA spans all monitors; its part on each is that monitor's work area.
+  auto add = [&](Rect area, bool primary) {
+    if (!area.IsEmpty()) monitors.push_back({area, work_area ? work_area->Intersected(area) : Rect{}, primary});
+  };
+  if (randr_) {
+    int count = 0;
+    if (XRRMonitorInfo* info = XRRGetMonitors(display_, RootWindow(display_, screen_), True, &count)) {
+      for (int i = 0; i < count; ++i) add({info[i].x, info[i].y, info[i].width, info[i].height}, info[i].primary != 0);
+      XRRFreeMonitors(info);
+    }
   }
-  XRRFreeMonitors(info);
+  if (monitors.empty() && xinerama_ && XineramaIsActive(display_)) {
+    int count = 0;
+    if (XineramaScreenInfo* heads = XineramaQueryScreens(display_, &count)) {
+      for (int i = 0; i < count; ++i) add({heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height}, false);
+      XFree(heads);
+    }
+  }
   return monitors;
 }
 

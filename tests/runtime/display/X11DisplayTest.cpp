@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "runtime/display/x11/X11Probe.h"
 #include "runtime/error/ErrorReport.h"
@@ -42,7 +44,8 @@ bool Installed(const char* tool) {
 // An Xvfb server on a display number it picks itself, stopped by its process id.
 class Xvfb {
  public:
-  Xvfb() {
+  // `more` follows the first screen's arguments: other screens, extensions.
+  explicit Xvfb(std::vector<std::string> more = {}) {
     int fds[2];
     if (pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -51,9 +54,11 @@ class Xvfb {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string geometry = std::to_string(kScreen.width) + "x" + std::to_string(kScreen.height) + "x24";
-    const char* argv[] = {kXvfb,  "-displayfd", "3",    "-noreset",       "-nolisten",
-                          "tcp",  "-screen",    "0",    geometry.c_str(), nullptr};
-    if (posix_spawn(&pid_, kXvfb, &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
+    std::vector<const char*> argv = {kXvfb, "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0",
+                                     geometry.c_str()};
+    for (const std::string& argument : more) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, kXvfb, &actions, nullptr, const_cast<char**>(argv.data()), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     std::string number;
@@ -428,6 +433,20 @@ TEST_F(X11DisplayTest, TheWorkAreaIsThatOfARandrMonitor) {
   const SurfaceId surface = display_->CreateSurface(Options("Placed", {40, 30}, Point{170, 20}));
   ASSERT_NE(surface, 0u);
   EXPECT_EQ(display_->SurfaceArea(surface), (Rect{170, 20, 40, 30}));
+}
+
+// A server without RandR: the heads Xinerama lists. They name no primary, so
+// the pointer's head is used (Xvfb puts both at the origin and the pointer
+// at the first screen's centre, which the smaller head holds as well).
+TEST(X11DisplayMonitorsTest, WithoutRandrTheWorkAreaIsThatOfAXineramaHead) {
+  if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server({"-screen", "1", "200x240x24", "+xinerama", "-extension", "RANDR"});
+  ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server.Name().c_str(), 1);
+  auto display = OpenX11Display();
+  ASSERT_TRUE(display) << display.error();
+  EXPECT_EQ((*display)->WorkArea(std::nullopt), (Rect{0, 0, 200, 240})) << "not the head under the pointer";
+  EXPECT_EQ((*display)->WorkArea(Point{250, 10}), (Rect{0, 0, kScreen.width, kScreen.height}));
 }
 
 TEST(X11DisplayLostTest, LosingTheServerIsNotedInsteadOfHangingOrEndingTheProcess) {
