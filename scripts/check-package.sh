@@ -165,8 +165,9 @@ for field in Section Maintainer Description Homepage; do
   [[ -n "$(dpkg-deb --field "$deb" "$field")" ]] || fail "the package has no $field"
 done
 depends=$(dpkg-deb --field "$deb" Depends)
-[[ "$depends" == *libx11-6* && "$depends" == *libpng16-16* ]] ||
-  fail "the package's dependencies were not computed from its libraries: '$depends'"
+# libsystemd0 comes from the accessibility module, which the program loads.
+[[ "$depends" == *libx11-6* && "$depends" == *libpng16-16* && "$depends" == *libsystemd0* ]] ||
+  fail "the package's dependencies were not computed from its libraries and module: '$depends'"
 
 note "apt-get installs the package"
 if package_present; then
@@ -194,7 +195,9 @@ exec {number_fd}<&-
 [[ -n "$display_number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$display_number"
 
-(cd "$work" && exec quindle) >"$work/program.log" 2>&1 &
+# A session bus that is not there: the program loads its accessibility
+# module from where the package put it, finds no bus, and goes on quietly.
+(cd "$work" && DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" exec quindle) >"$work/program.log" 2>&1 &
 program_pid=$!
 window=""
 deadline=$((SECONDS + step_timeout))
@@ -238,6 +241,8 @@ status=0
 wait "$program_pid" || status=$?
 program_pid=""
 [[ $status -eq 0 ]] || fail "quindle ended with exit status $status: $(cat "$work/program.log")"
+! grep -q "accessibility is off" "$work/program.log" ||
+  fail "the installed program did not load its accessibility module: $(cat "$work/program.log")"
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=""

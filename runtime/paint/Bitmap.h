@@ -63,6 +63,7 @@ class Bitmap {
   std::span<Rgba> Pixels() { return pixels_; }
   // One row, left to right.
   std::span<const Rgba> Row(int y) const { return std::span(pixels_).subspan(Index(0, y), width_); }
+  std::span<Rgba> Row(int y) { return std::span(pixels_).subspan(Index(0, y), width_); }
 
   friend bool operator==(const Bitmap&, const Bitmap&) = default;
 

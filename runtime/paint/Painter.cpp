@@ -1,6 +1,8 @@
 // Paints rectangles, bitmaps and text into a Bitmap, translated and clipped.
 #include "runtime/paint/Painter.h"
 
+#include <algorithm>
+
 #include "runtime/paint/Blend.h"
 
 namespace runtime {
@@ -22,13 +24,12 @@ void Painter::FillTargetRect(Rect rect, Rgba color) {
   const Rect area = rect.Intersected(clip_);
   if (area.IsEmpty() || color.a == 0) return;
   for (int y = area.Top(); y < area.Bottom(); ++y) {
-    for (int x = area.Left(); x < area.Right(); ++x) {
-      if (color.a == 255) {
-        target_->At(x, y) = color;
-      } else {
-        BlendPixel(x, y, color);
-      }
+    if (color.a == 255) {
+      std::ranges::fill(target_->Row(y).subspan(static_cast<std::size_t>(area.x), static_cast<std::size_t>(area.width)),
+                        color);
+      continue;
     }
+    for (int x = area.Left(); x < area.Right(); ++x) BlendPixel(x, y, color);
   }
 }
 

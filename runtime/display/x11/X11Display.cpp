@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -161,6 +162,23 @@ struct Channel {
 struct PixelFormat {
   Channel red, green, blue;
   unsigned long Pixel(Rgba color) const { return red.Place(color.r) | green.Place(color.g) | blue.Place(color.b); }
+  // Eight bits a channel in a 32-bit pixel: every depth-24 visual there is.
+  bool Whole32() const {
+    return red.bits == 8 && green.bits == 8 && blue.bits == 8 &&
+           std::max({red.shift, green.shift, blue.shift}) <= 24;
+  }
+
+  // One row into 32-bit pixels in the host's byte order, for Whole32 formats:
+  // a loop the compiler turns into vector code.
+  void ConvertRow(std::span<const Rgba> row, char* out) const {
+    const int r = red.shift, g = green.shift, b = blue.shift;
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      const std::uint32_t pixel = static_cast<std::uint32_t>(row[x].r) << r |
+                                  static_cast<std::uint32_t>(row[x].g) << g |
+                                  static_cast<std::uint32_t>(row[x].b) << b;
+      std::memcpy(out + x * sizeof pixel, &pixel, sizeof pixel);
+    }
+  }
 };
 
 struct Surface {
@@ -556,21 +574,17 @@ void X11Display::Present(SurfaceId id, const Bitmap& frame, Rect area) {
     return;
   }
   const bool host_order = (image->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
-  const bool direct = image->bits_per_pixel == 32 && host_order;
+  const bool direct = image->bits_per_pixel == 32 && host_order && format_.Whole32();
   for (int top = 0; top < clipped.height; top += strip_rows) {
     const int rows = std::min(strip_rows, clipped.height - top);
     for (int y = 0; y < rows; ++y) {
-      const auto row = frame.Row(clipped.y + top + y);
-      char* line = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
-      for (int x = 0; x < clipped.width; ++x) {
-        const unsigned long pixel = format_.Pixel(row[static_cast<std::size_t>(clipped.x + x)]);
-        if (direct) {
-          const auto value = static_cast<std::uint32_t>(pixel);
-          std::memcpy(line + static_cast<std::ptrdiff_t>(x) * 4, &value, sizeof value);
-        } else {
-          XPutPixel(image, x, y, pixel);
-        }
+      const auto row = frame.Row(clipped.y + top + y).subspan(static_cast<std::size_t>(clipped.x),
+                                                              static_cast<std::size_t>(clipped.width));
+      if (direct) {
+        format_.ConvertRow(row, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+        continue;
       }
+      for (int x = 0; x < clipped.width; ++x) XPutPixel(image, x, y, format_.Pixel(row[static_cast<std::size_t>(x)]));
     }
     XPutImage(display_, found->second.window, gc_, image, 0, 0, clipped.x, clipped.y + top,
               static_cast<unsigned>(clipped.width), static_cast<unsigned>(rows));

@@ -1,0 +1,65 @@
+// Loading the accessibility module: only when a session bus is there, and a bus that fails leaves the program without it.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "runtime/accessibility/Accessibility.h"
+#include "runtime/accessibility/AccessibilityModule.h"
+
+namespace runtime {
+namespace {
+
+class NoWindows final : public AccessibleSource {
+ public:
+  AccessibleApplication DescribeAccessible() override { return {}; }
+  bool DoAccessibleAction(SurfaceId, int, int) override { return false; }
+  bool FocusAccessible(SurfaceId, int) override { return false; }
+};
+
+// Whether the process has `file` loaded, without loading it.
+bool Loaded(const char* file) {
+  void* handle = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  dlclose(handle);
+  return true;
+}
+
+// The cases run in this order in one process: the module, once loaded, stays.
+TEST(AccessibilityLoadTest, NothingOfDBusIsLoadedUntilABusIsThere) {
+  EXPECT_FALSE(Loaded("libsystemd.so.0")) << "the runtime links D-Bus itself";
+  EXPECT_FALSE(Loaded(kAccessibilityModuleFile));
+  EventLoop loop;
+  NoWindows source;
+  struct Case {
+    const char* no_bridge;
+    const char* bus;
+  };
+  for (const Case& c : {Case{nullptr, nullptr}, Case{"1", "unix:path=/nonexistent/bus"}}) {
+    if (c.no_bridge) setenv("NO_AT_BRIDGE", c.no_bridge, 1); else unsetenv("NO_AT_BRIDGE");
+    if (c.bus) setenv("DBUS_SESSION_BUS_ADDRESS", c.bus, 1); else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    Accessibility accessibility(loop, source);
+    EXPECT_FALSE(accessibility.Start());
+    EXPECT_TRUE(accessibility.Gone());
+    EXPECT_FALSE(Loaded(kAccessibilityModuleFile)) << "NO_AT_BRIDGE=" << (c.no_bridge ? c.no_bridge : "(unset)");
+  }
+  unsetenv("NO_AT_BRIDGE");
+}
+
+TEST(AccessibilityLoadTest, ABusThatCannotBeReachedLoadsTheModuleAndLeavesTheBridgeGone) {
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+  unsetenv("NO_AT_BRIDGE");
+  EventLoop loop;
+  NoWindows source;
+  Accessibility accessibility(loop, source);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(accessibility.Start());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a module of another version, or none";
+  EXPECT_TRUE(accessibility.Gone());
+  EXPECT_FALSE(accessibility.Embedded());
+  accessibility.TreeMayHaveChanged();  // harmless once gone
+  EXPECT_TRUE(Loaded(kAccessibilityModuleFile)) << "the module was not found through the run path";
+}
+
+}  // namespace
+}  // namespace runtime
