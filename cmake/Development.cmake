@@ -16,7 +16,7 @@ set(QUINDLE_PICTURES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/quindle/pictures)
 # bring along, from the bottom layer up. A program names the three; the rest
 # come through their links (and are exported as Quindle::<target>).
 set(quindle_exported_libraries
-  windef runtime_module runtime_error runtime_data runtime_paint runtime_picture runtime_display
+  windef runtime_loadable runtime_module runtime_error runtime_data runtime_paint runtime_picture runtime_display
   runtime_headless runtime_events runtime_window runtime_accessibility runtime_system runtime runtime_x11 slider)
 set_target_properties(runtime_x11 PROPERTIES EXPORT_NAME x11)
 foreach(library IN LISTS quindle_exported_libraries)
@@ -94,7 +94,7 @@ string(REGEX REPLACE "/$" "" QUINDLE_PC_PREFIX "${QUINDLE_PC_PREFIX}")
 # Static archives: each comes before the ones it uses.
 set(QUINDLE_PC_LIBS "")
 foreach(library slider runtime_system runtime_accessibility runtime_x11 runtime_headless runtime_window runtime_picture runtime_paint
-                runtime_events runtime_data runtime_module runtime_error windef)
+                runtime_events runtime_data runtime_loadable runtime_module runtime_error windef)
   string(APPEND QUINDLE_PC_LIBS " -lquindle_${library}")
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/quindle.pc.in ${PROJECT_BINARY_DIR}/packaging/quindle.pc @ONLY)

@@ -11,10 +11,11 @@ cd "$(dirname "$0")/.."
 # folders below it).
 declare -A allowed=(
   [resources]=""
+  [runtime/loadable]=""
   [runtime/module]=""
   [runtime/error]=""
   [runtime/data]="runtime/error"
-  [runtime/paint]=""
+  [runtime/paint]="runtime/loadable"
   [runtime/picture]="runtime/module runtime/paint"
   [runtime/display]="runtime/paint"
   [runtime/display/headless]="runtime/display runtime/paint"
@@ -22,7 +23,7 @@ declare -A allowed=(
   [runtime/display/wayland]="runtime/display runtime/paint"
   [runtime/events]=""
   [runtime/window]="resources runtime/module runtime/error runtime/paint runtime/picture runtime/display runtime/events"
-  [runtime/accessibility]="runtime/module runtime/error runtime/paint runtime/display runtime/events runtime/window"
+  [runtime/accessibility]="runtime/loadable runtime/module runtime/error runtime/paint runtime/display runtime/events runtime/window"
   [runtime/system]="resources runtime/module runtime/error runtime/data runtime/paint runtime/picture runtime/display runtime/events runtime/window runtime/accessibility"
   [runtime]="runtime/system runtime/window runtime/events runtime/data"
   [slider]="runtime runtime/system runtime/window runtime/events runtime/data"
@@ -36,6 +37,7 @@ declare -A platform_owner=(
   ['xkbcommon/']=runtime/display/wayland
   ['libdecor']=runtime/display/wayland
   ['systemd/sd-bus']=runtime/accessibility
+  ['fontconfig/']=runtime/paint
 )
 
 failures=0

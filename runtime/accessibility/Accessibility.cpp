@@ -1,8 +1,6 @@
 // Loads the accessibility module when there is a session bus, and hands it the event loop.
 #include "runtime/accessibility/Accessibility.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +9,7 @@
 #include <utility>
 
 #include "runtime/accessibility/AccessibilityModule.h"
-
-#ifndef QUINDLE_VERSION
-#define QUINDLE_VERSION "0"
-#endif
-#ifndef QUINDLE_MODULE_DIR
-#define QUINDLE_MODULE_DIR "/usr/lib/quindle"
-#endif
+#include "runtime/loadable/LoadableModule.h"
 
 namespace runtime {
 namespace {
@@ -34,30 +26,6 @@ class LoopWatch final : public BusWatch {
  private:
   EventLoop& loop_;
 };
-
-// The module's entry, or null with the reason in `why`. The module stays
-// loaded for the rest of the process (RTLD_NODELETE): libsystemd keeps state
-// of its own that must outlive any bridge.
-OpenAccessibility LoadModule(std::string& why) {
-  constexpr int kFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
-  void* module = dlopen(kAccessibilityModuleFile, kFlags);
-  if (module == nullptr) {
-    why = dlerror();
-    module = dlopen((std::string(QUINDLE_MODULE_DIR "/") + kAccessibilityModuleFile).c_str(), kFlags);
-  }
-  if (module == nullptr) {
-    why += "; ";
-    why += dlerror();
-    return nullptr;
-  }
-  void* entry = dlsym(module, kAccessibilityModuleEntry);
-  dlclose(module);  // it stays: RTLD_NODELETE
-  if (entry == nullptr) {
-    why = std::string(kAccessibilityModuleFile) + " has no " + kAccessibilityModuleEntry;
-    return nullptr;
-  }
-  return reinterpret_cast<OpenAccessibility>(entry);
-}
 
 }  // namespace
 
@@ -80,16 +48,15 @@ bool Accessibility::Start() {
   c.gone = true;  // until the bridge has begun
   const char* no_bridge = std::getenv("NO_AT_BRIDGE");
   if ((no_bridge && std::strcmp(no_bridge, "1") == 0) || !std::getenv("DBUS_SESSION_BUS_ADDRESS")) return false;
-  std::string why;
-  const OpenAccessibility open = LoadModule(why);
-  if (open == nullptr) {
-    std::fprintf(stderr, "quindle: accessibility is off: %s\n", why.c_str());
+  const auto entry = LoadModuleEntry(kAccessibilityModuleFile, kAccessibilityModuleEntry);
+  if (!entry) {
+    std::fprintf(stderr, "quindle: accessibility is off: %s\n", entry.error().c_str());
     return false;
   }
-  c.bridge.reset(open(QUINDLE_VERSION, c.watch, c.source));
+  c.bridge.reset(reinterpret_cast<OpenAccessibility>(*entry)(RuntimeVersion(), c.watch, c.source));
   if (!c.bridge) {
     std::fprintf(stderr, "quindle: accessibility is off: %s is not of runtime version %s\n", kAccessibilityModuleFile,
-                 QUINDLE_VERSION);
+                 RuntimeVersion());
     return false;
   }
   if (!c.bridge->Start()) return false;

@@ -15,9 +15,7 @@
 // bridge is Gone and the runtime drops it; the program goes on as before.
 // The steps live in a loadable module (AccessibilityModule.h), which Start
 // loads only when there is a session bus, so that a program never asked for
-// accessibility does not load D-Bus at all. The module is looked for by its
-// file name (which finds the build tree's through the program's run path),
-// then in the directory the runtime is installed to put it. A missing module
+// accessibility does not load D-Bus at all. A module that cannot be loaded
 // is told once on stderr, and the program goes on without accessibility.
 // Only this folder names D-Bus, and only the module's files.
 #pragma once

@@ -1,45 +1,11 @@
-// FreeType, started for one runtime, and fontconfig's face look-ups, started on the first one.
+// FreeType for the runtime's fonts, and the fontconfig module loaded on the first look-up.
 #include "runtime/paint/FontLibrary.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <set>
+#include <fontconfig/fontconfig.h>  // FC_VERSION only: the runtime does not link fontconfig
 
-#include <fontconfig/fontconfig.h>
+#include "runtime/loadable/LoadableModule.h"
 
 namespace runtime {
-namespace {
-
-// The face that a matched (render-prepared) pattern names; false without a file.
-bool ToMatch(FcPattern* pattern, bool italic, FaceMatch& match) {
-  FcChar8* file = nullptr;
-  if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch) return false;
-  match.file = reinterpret_cast<const char*>(file);
-  FcPatternGetInteger(pattern, FC_INDEX, 0, &match.index);
-  FcChar8* family = nullptr;
-  if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch) {
-    match.family = reinterpret_cast<const char*>(family);
-  }
-  FcBool embolden = FcFalse;
-  if (FcPatternGetBool(pattern, FC_EMBOLDEN, 0, &embolden) == FcResultMatch) match.embolden = embolden == FcTrue;
-  int slant = FC_SLANT_ROMAN;
-  FcPatternGetInteger(pattern, FC_SLANT, 0, &slant);
-  match.oblique = italic && slant == FC_SLANT_ROMAN;
-  return true;
-}
-
-// Adds the strings of a fontconfig list, with each one's folder when `folders`.
-void AddPaths(FcStrList* list, std::set<std::string>& paths, bool folders) {
-  if (list == nullptr) return;
-  while (FcChar8* path = FcStrListNext(list)) {
-    std::string text = reinterpret_cast<const char*>(path);
-    if (folders) paths.insert(std::filesystem::path(text).parent_path().string());
-    paths.insert(std::move(text));
-  }
-  FcStrListDone(list);
-}
-
-}  // namespace
 
 std::expected<std::shared_ptr<FontLibrary>, std::string> FontLibrary::Start() {
   FT_Library freetype = nullptr;
@@ -47,103 +13,39 @@ std::expected<std::shared_ptr<FontLibrary>, std::string> FontLibrary::Start() {
   return std::shared_ptr<FontLibrary>(new FontLibrary(freetype));
 }
 
-int FontLibrary::FontconfigVersion() { return FcGetVersion(); }
+int FontLibrary::FontconfigVersion() { return FC_VERSION; }
 
 FontLibrary::~FontLibrary() {
+  finder_.reset();
   FT_Done_FreeType(freetype_);
-  if (config_ != nullptr) {
-    FcConfigDestroy(config_);
-    // No FcFini: fontconfig's caches belong to the process, and another
-    // library in it (the window decorations' text on Wayland) may still use
-    // them; FcFini would pull them from under it and fails an assertion.
-  }
 }
 
-std::expected<FcConfig*, std::string> FontLibrary::Config() {
-  if (config_ == nullptr) {
-    config_ = FcInitLoadConfigAndFonts();
-    if (config_ == nullptr) return std::unexpected("cannot load the fontconfig configuration");
+std::expected<FaceFinder*, std::string> FontLibrary::Finder() {
+  if (finder_) return finder_.get();
+  const auto entry = LoadModuleEntry(kFaceFinderModuleFile, kFaceFinderModuleEntry);
+  if (!entry) return std::unexpected("cannot look fonts up: " + entry.error());
+  finder_.reset(reinterpret_cast<OpenFaceFinder>(*entry)(RuntimeVersion()));
+  if (!finder_) {
+    return std::unexpected(std::string("cannot look fonts up: ") + kFaceFinderModuleFile +
+                           " is not of runtime version " + RuntimeVersion());
   }
-  return config_;
-}
-
-FcPattern* FontLibrary::Pattern(const FaceQuery& query) {
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(query.face.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(query.weight));
-  FcPatternAddInteger(pattern, FC_SLANT, query.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(config_, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  return pattern;
+  return finder_.get();
 }
 
 std::expected<FaceMatch, std::string> FontLibrary::Match(const FaceQuery& query) {
-  auto key = std::make_tuple(query.face, query.weight, query.italic);
-  if (auto found = matches_.find(key); found != matches_.end()) return found->second;
-  auto config = Config();
-  if (!config) return std::unexpected(config.error());
-
-  FcPattern* pattern = Pattern(query);
-  FcResult result = FcResultNoMatch;
-  FcPattern* matched = FcFontMatch(config_, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (matched == nullptr) return std::unexpected("no font matches \"" + query.face + "\"");
-  FaceMatch match;
-  const bool has_file = ToMatch(matched, query.italic, match);
-  FcPatternDestroy(matched);
-  if (!has_file) return std::unexpected("the font found for \"" + query.face + "\" has no file");
-  matches_.emplace(std::move(key), match);
-  return match;
+  auto finder = Finder();
+  if (!finder) return std::unexpected(finder.error());
+  return (*finder)->Match(query);
 }
 
 std::expected<std::vector<FaceMatch>, std::string> FontLibrary::Choices(const FaceQuery& query) {
-  auto config = Config();
-  if (!config) return std::unexpected(config.error());
-  FcPattern* pattern = Pattern(query);
-  FcResult result = FcResultNoMatch;
-  FcFontSet* sorted = FcFontSort(config_, pattern, FcTrue, nullptr, &result);
-  std::vector<FaceMatch> choices;
-  for (int i = 0; sorted != nullptr && i < sorted->nfont; ++i) {
-    // Prepared as FcFontMatch prepares its answer, so the synthesis flags are the same.
-    FcPattern* prepared = FcFontRenderPrepare(config_, pattern, sorted->fonts[i]);
-    if (prepared == nullptr) continue;
-    FaceMatch match;
-    if (ToMatch(prepared, query.italic, match)) choices.push_back(std::move(match));
-    FcPatternDestroy(prepared);
-  }
-  if (sorted != nullptr) FcFontSetDestroy(sorted);
-  FcPatternDestroy(pattern);
-  return choices;
+  auto finder = Finder();
+  if (!finder) return std::unexpected(finder.error());
+  return (*finder)->Choices(query);
 }
 
 std::vector<FileStamp> FontLibrary::ConfigurationStamps() {
-  std::set<std::string> paths;
-  if (config_ != nullptr) {
-    AddPaths(FcConfigGetConfigFiles(config_), paths, true);
-    AddPaths(FcConfigGetConfigDirs(config_), paths, false);
-    AddPaths(FcConfigGetFontDirs(config_), paths, false);
-    AddPaths(FcConfigGetCacheDirs(config_), paths, false);
-  }
-  // The user's configuration, which a first fonts.conf or conf.d would start.
-  std::filesystem::path config_home;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-    config_home = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    config_home = std::filesystem::path(home) / ".config";
-    paths.insert((std::filesystem::path(home) / ".fonts.conf").string());
-    paths.insert((std::filesystem::path(home) / ".fonts.conf.d").string());
-  }
-  if (!config_home.empty()) {
-    paths.insert((config_home / "fontconfig").string());
-    paths.insert((config_home / "fontconfig" / "fonts.conf").string());
-    paths.insert((config_home / "fontconfig" / "conf.d").string());
-  }
-  paths.erase("");
-  std::vector<FileStamp> stamps;
-  stamps.reserve(paths.size());
-  for (const std::string& path : paths) stamps.push_back(FileStamp::Of(path));
-  return stamps;
+  return finder_ ? finder_->ConfigurationStamps() : std::vector<FileStamp>{};
 }
 
 }  // namespace runtime
