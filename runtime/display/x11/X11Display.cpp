@@ -198,15 +198,9 @@ class X11Display final : public runtime::Display {
                 Channel::FromMask(visual_->blue_mask)},
         dpi_(DpiFromResources(XResourceManagerString(display))),
         gc_(DefaultGC(display, screen_)) {
-    // With detectable auto-repeat a held key sends presses without releases
-    // in between; a press of a key that is already down is then a repeat.
-    // Where the server lacks it, TranslateKeyRelease pairs them up instead.
-    Bool supported = False;
-    XkbSetDetectableAutoRepeat(display_, True, &supported);
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     randr_ = XRRQueryExtension(display_, &event_base, &error_base) && XRRQueryVersion(display_, &major, &minor) &&
              (major > 1 || (major == 1 && minor >= 5));
-    xinerama_ = XineramaQueryExtension(display_, &event_base, &error_base);
   }
 
   // The launch that started the program, from DESKTOP_STARTUP_ID; it is
@@ -275,7 +269,8 @@ class X11Display final : public runtime::Display {
   std::map<Window, SurfaceId> windows_;
   std::optional<std::string> lost_;
   bool randr_ = false;  // RandR 1.5, which has monitors
-  bool xinerama_ = false;
+  bool presented_ = false;  // a frame has been sent
+  bool detectable_repeat_asked_ = false;
   std::array<bool, kKeycodes> keys_down_{};
   std::optional<std::string> startup_id_;
 };
@@ -476,7 +471,9 @@ std::vector<Monitor> X11Display::Monitors() const {
       XRRFreeMonitors(info);
     }
   }
-  if (monitors.empty() && xinerama_ && XineramaIsActive(display_)) {
+  // Xinerama is asked only here, where RandR lists nothing: each question is a round trip.
+  int event_base = 0, error_base = 0;
+  if (monitors.empty() && XineramaQueryExtension(display_, &event_base, &error_base) && XineramaIsActive(display_)) {
     int count = 0;
     if (XineramaScreenInfo* heads = XineramaQueryScreens(display_, &count)) {
       for (int i = 0; i < count; ++i) add({heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height}, false);
@@ -591,11 +588,23 @@ void X11Display::Present(SurfaceId id, const Bitmap& frame, Rect area) {
   }
   XDestroyImage(image);  // frees its pixels too
   XFlush(display_);
+  presented_ = true;
 }
 
 // [SECTION] Input
 
 std::optional<InputEvent> X11Display::NextInput() {
+  if (presented_ && !detectable_repeat_asked_) {
+    // With detectable auto-repeat a held key sends presses without releases
+    // in between; a press of a key that is already down is then a repeat.
+    // Where the server lacks it, or for a key read before this (none can be
+    // typed into a window not yet shown), TranslateKeyRelease pairs them up
+    // instead. Asked once the first frame is out: its three round trips to
+    // the server need not hold the window back.
+    detectable_repeat_asked_ = true;
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(display_, True, &supported);
+  }
   XEvent event;
   // XPending reads what the connection holds without blocking (and flushes
   // what waits to be sent); a broken connection calls OnConnectionLost.
