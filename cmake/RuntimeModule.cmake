@@ -12,7 +12,10 @@ function(quindle_add_module target)
   set_target_properties(${target} PROPERTIES
     PREFIX "" OUTPUT_NAME ${output_name}
     LIBRARY_OUTPUT_DIRECTORY ${QUINDLE_MODULE_BUILD_DIR}
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    # No run path: an installed target's would be padded for editing at
+    # install, and an empty element stands for the current folder.
+    SKIP_BUILD_RPATH ON)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   target_compile_definitions(${target} PRIVATE QUINDLE_VERSION="${PROJECT_VERSION}")
@@ -20,5 +23,7 @@ function(quindle_add_module target)
     # The sanitizers' runtimes are the one thing a program provides.
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
+  # The program needs its modules, and so does every program that links the runtime.
   install(TARGETS ${target} LIBRARY DESTINATION ${QUINDLE_MODULE_INSTALL_DIR} COMPONENT program)
+  install(TARGETS ${target} LIBRARY DESTINATION ${QUINDLE_MODULE_INSTALL_DIR} COMPONENT development)
 endfunction()

@@ -37,17 +37,15 @@ fi
 cmake --build "$build" -j "$(nproc)" --target slider runtime_x11 runtime_headless windef >/dev/null
 
 work=$(mktemp -d)
-xvfb_pid=""
+# shellcheck source=scripts/lib/xvfb.sh
+source scripts/lib/xvfb.sh
 program_pid=""
 cleanup() {
   if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then
     kill "$program_pid" 2>/dev/null
     wait "$program_pid" 2>/dev/null
   fi
-  if [[ -n "$xvfb_pid" ]]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -97,18 +95,11 @@ cmake --build "$work/example" -j "$(nproc)" >"$work/example-build.log" 2>&1 ||
 [[ -x "$work/example/switches" ]] || fail "examples/ built no switches program"
 
 note "the example's switches toggle under Xvfb"
-number_pipe="$work/display-number"
-mkfifo "$number_pipe"
-exec {number_fd}<>"$number_pipe"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$number_pipe" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-read -r -t "$step_timeout" -u "$number_fd" display_number || true
-exec {number_fd}<&-
-[[ -n "$display_number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$display_number"
+start_xvfb 1024x768 "$step_timeout"
 
-(cd "$work" && exec "$work/example/switches") >"$work/switches.out" 2>"$work/switches.err" &
+# An empty font cache: the example looks its font up through the runtime's
+# fontconfig module, which it finds through the run path the package gave it.
+(cd "$work" && XDG_CACHE_HOME="$work/cache" exec "$work/example/switches") >"$work/switches.out" 2>"$work/switches.err" &
 program_pid=$!
 
 # find_window TITLE: the window's id once it has appeared.

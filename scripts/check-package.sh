@@ -53,7 +53,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n "$version" ]] || fail "no project version in $build/CMakeCache.txt"
 
 work=$(mktemp -d)
-xvfb_pid=""
+# shellcheck source=scripts/lib/xvfb.sh
+source scripts/lib/xvfb.sh
 program_pid=""
 installed_here=""
 cleanup() {
@@ -61,10 +62,7 @@ cleanup() {
     kill "$program_pid" 2>/dev/null
     wait "$program_pid" 2>/dev/null
   fi
-  if [[ -n "$xvfb_pid" ]]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  stop_xvfb
   if [[ -n "$installed_here" ]] && package_present; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq -o DPkg::Lock::Timeout=120 "$package" >/dev/null 2>&1
   fi
@@ -85,7 +83,7 @@ expected_files() {
   local component
   for component in "$@"; do
     grep -v -e '^#' -e '^$' "packaging/files-$component.txt"
-  done | sed -e "s|<libdir>|$libdir|" -e "s|<config>|$config|" | LC_ALL=C sort
+  done | sed -e "s|<libdir>|$libdir|" -e "s|<config>|$config|" | LC_ALL=C sort -u
 }
 
 # same_files NAME EXPECTED ACTUAL: the two sorted lists are equal, or the check fails showing how they differ.
@@ -184,20 +182,13 @@ while read -r file; do
 done <"$work/expected-program"
 
 note "quindle from the PATH opens its window and ends on Escape"
-number_pipe="$work/display-number"
-mkfifo "$number_pipe"
-exec {number_fd}<>"$number_pipe"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$number_pipe" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-read -r -t "$step_timeout" -u "$number_fd" display_number || true
-exec {number_fd}<&-
-[[ -n "$display_number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$display_number"
+start_xvfb 1024x768 "$step_timeout"
 
-# A session bus that is not there: the program loads its accessibility
-# module from where the package put it, finds no bus, and goes on quietly.
-(cd "$work" && DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" exec quindle) >"$work/program.log" 2>&1 &
+# An empty font cache and a session bus that is not there: the program loads
+# its fontconfig and accessibility modules from where the package put them
+# (it has no run path), finds no bus, and goes on quietly.
+(cd "$work" && XDG_CACHE_HOME="$work/cache" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" exec quindle) \
+  >"$work/program.log" 2>&1 &
 program_pid=$!
 window=""
 deadline=$((SECONDS + step_timeout))
@@ -243,9 +234,7 @@ program_pid=""
 [[ $status -eq 0 ]] || fail "quindle ended with exit status $status: $(cat "$work/program.log")"
 ! grep -q "accessibility is off" "$work/program.log" ||
   fail "the installed program did not load its accessibility module: $(cat "$work/program.log")"
-kill "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=""
+stop_xvfb
 
 note "apt-get purge removes every file of the package"
 # The folders that no other package shares must go too.

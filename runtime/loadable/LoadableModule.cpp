@@ -1,29 +1,94 @@
-// Finds and loads the runtime's modules with dlopen: the run path first, then the install folder.
+// Finds and loads the runtime's modules with dlopen: the loader's folders, then beside the program, then the install folder.
 #include "runtime/loadable/LoadableModule.h"
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
 #ifndef QUINDLE_VERSION
 #define QUINDLE_VERSION "0"
 #endif
+// Where the modules are installed: relative to the prefix, and in the prefix
+// the build was configured for.
+#ifndef QUINDLE_MODULE_RELATIVE_DIR
+#define QUINDLE_MODULE_RELATIVE_DIR "lib/quindle"
+#endif
 #ifndef QUINDLE_MODULE_DIR
-#define QUINDLE_MODULE_DIR "/usr/lib/quindle"
+#define QUINDLE_MODULE_DIR "/usr/local/lib/quindle"
 #endif
 
 namespace runtime {
+namespace {
+
+// The folders the dynamic loader searches for the program's libraries
+// (LD_LIBRARY_PATH, the program's run path, the system's), as it reports
+// them. They are tried one by one rather than by handing dlopen a bare file
+// name, which searches the run path of whatever object calls it: under the
+// address sanitizer that is the sanitizer's library, not the program.
+std::vector<std::filesystem::path> LoaderFolders() {
+  std::vector<std::filesystem::path> folders;
+  struct Close {
+    void operator()(void* handle) const { dlclose(handle); }
+  };
+  std::unique_ptr<void, Close> program(dlopen(nullptr, RTLD_NOW));
+  Dl_serinfo size{};
+  if (!program || dlinfo(program.get(), RTLD_DI_SERINFOSIZE, &size) != 0) return folders;
+  struct Free {
+    void operator()(Dl_serinfo* info) const { std::free(info); }
+  };
+  std::unique_ptr<Dl_serinfo, Free> info(static_cast<Dl_serinfo*>(std::malloc(size.dls_size)));
+  if (!info) return folders;
+  *info = size;  // dls_size and dls_cnt tell dlinfo how much room it has
+  if (dlinfo(program.get(), RTLD_DI_SERINFOSIZE, info.get()) != 0 ||
+      dlinfo(program.get(), RTLD_DI_SERINFO, info.get()) != 0) {
+    return folders;
+  }
+  for (unsigned int i = 0; i < info->dls_cnt; ++i) {
+    if (info->dls_serpath[i].dls_name != nullptr && info->dls_serpath[i].dls_name[0] != '\0') {
+      folders.emplace_back(info->dls_serpath[i].dls_name);
+    }
+  }
+  return folders;
+}
+
+// The folder the modules of an installed program are in: <prefix>/bin/program
+// has them in <prefix>/<libdir>/quindle, whatever the prefix.
+std::filesystem::path BesideProgram() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || program.empty()) return {};
+  return program.parent_path().parent_path() / QUINDLE_MODULE_RELATIVE_DIR;
+}
+
+}  // namespace
 
 const char* RuntimeVersion() { return QUINDLE_VERSION; }
 
 std::expected<void*, std::string> LoadModuleEntry(const char* file, const char* entry) {
   // RTLD_NODELETE: dlclose below only drops this reference; the module stays.
   constexpr int kFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
-  void* module = dlopen(file, kFlags);
-  std::string why;
-  if (module == nullptr) {
-    why = dlerror();
-    module = dlopen((std::string(QUINDLE_MODULE_DIR "/") + file).c_str(), kFlags);
+  std::vector<std::filesystem::path> folders = LoaderFolders();
+  folders.push_back(BesideProgram());
+  folders.emplace_back(QUINDLE_MODULE_DIR);
+  void* module = nullptr;
+  std::string why = std::string("no ") + file + " in";
+  for (const std::filesystem::path& folder : folders) {
+    if (folder.empty()) continue;
+    const std::filesystem::path path = folder / file;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+      why += " " + folder.string();
+      continue;
+    }
+    module = dlopen(path.c_str(), kFlags);
+    if (module != nullptr) break;
+    return std::unexpected(dlerror());
   }
-  if (module == nullptr) return std::unexpected(why + "; " + dlerror());
+  if (module == nullptr) return std::unexpected(why);
   void* function = dlsym(module, entry);
   dlclose(module);
   if (function == nullptr) return std::unexpected(std::string(file) + " has no " + entry);

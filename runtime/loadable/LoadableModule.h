@@ -4,10 +4,13 @@
 // the accessibility bridge). It exports one C function, which takes the
 // runtime's version and gives out an object behind an interface the runtime
 // defines; it calls nothing of the runtime's but that interface's virtual
-// functions. It is looked for by its file name first, which finds the build
-// tree's modules through the run path every program built there has, then in
-// the folder where the runtime's modules are installed (installed programs
-// have no run path). A module stays loaded until the process ends: the
+// functions. It is looked for in the folders the dynamic loader searches for
+// the program's libraries first, which include the program's run path: every
+// test built here has one to the build tree's modules, and a program built
+// against the installed runtime one to the installed modules; then in
+// <prefix>/<libdir>/quindle beside an installed program in <prefix>/bin,
+// whatever the prefix; last in that folder of the prefix the runtime was
+// configured for. A module stays loaded until the process ends: the
 // libraries it brings keep state of their own.
 #pragma once
 

@@ -30,32 +30,21 @@ for tool in Xvfb xdotool dbus-run-session dbus-send; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=""
+# shellcheck source=../../scripts/lib/xvfb.sh
+source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 program_pid=""
 cleanup() {
   if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then
     kill "$program_pid" 2>/dev/null
     wait "$program_pid" 2>/dev/null
   fi
-  if [[ -n "$xvfb_pid" ]]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-number_pipe="$work/display-number"
-mkfifo "$number_pipe"
-exec {number_fd}<>"$number_pipe"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 3>"$number_pipe" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-read -r -t "$timeout_s" -u "$number_fd" display_number
-exec {number_fd}<&-
-[[ -n "$display_number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$display_number"
+start_xvfb 1280x800 "$timeout_s"
 
 # Without a session bus: the program starts, shows its window and ends on Escape.
 (unset DBUS_SESSION_BUS_ADDRESS; exec "$quindle") >"$work/nobus.log" 2>&1 &

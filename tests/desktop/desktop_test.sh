@@ -33,17 +33,15 @@ for tool in Xvfb xdotool xwininfo xprop xrandr import convert compare identify; 
 done
 
 work=$(mktemp -d)
-xvfb_pid=""
+# shellcheck source=../../scripts/lib/xvfb.sh
+source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 program_pid=""
 cleanup() {
   if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then
     kill "$program_pid" 2>/dev/null
     wait "$program_pid" 2>/dev/null
   fi
-  if [[ -n "$xvfb_pid" ]]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,21 +51,7 @@ trap 'exit 1' INT TERM HUP
 # shellcheck source=/dev/null
 source "$work/layout.sh"
 
-# start_xvfb WxH: a new Xvfb server with a screen of that size, in $DISPLAY.
-# Xvfb picks a free display number and writes it to the pipe once it accepts clients.
-start_xvfb() {
-  local number_pipe="$work/display-number" number_fd display_number=""
-  rm -f "$number_pipe"
-  mkfifo "$number_pipe"
-  exec {number_fd}<>"$number_pipe"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$1x24" 3>"$number_pipe" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  read -r -t "$step_timeout" -u "$number_fd" display_number
-  exec {number_fd}<&-
-  [[ -n "$display_number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$display_number"
-}
-start_xvfb 1280x800
+start_xvfb 1280x800 "$step_timeout"
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 
@@ -226,9 +210,8 @@ program_pid=""
 echo "desktop_test: the mouse run passed"
 
 # The keyboard run, on two monitors.
-kill "$xvfb_pid" 2>/dev/null
-wait "$xvfb_pid" 2>/dev/null
-start_xvfb 2560x1024
+stop_xvfb
+start_xvfb 2560x1024 "$step_timeout"
 xrandr --setmonitor left 1280/338x1024/270+0+0 none >/dev/null || fail "xrandr could not make the left monitor"
 xrandr --setmonitor right 1280/338x1024/270+1280+0 none >/dev/null || fail "xrandr could not make the right monitor"
 xdotool mousemove --sync 100 100 || fail "xdotool could not move the pointer"

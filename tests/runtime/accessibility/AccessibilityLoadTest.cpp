@@ -1,14 +1,16 @@
 // Loading the accessibility module: only when a session bus is there, and a bus that fails leaves the program without it.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "runtime/accessibility/Accessibility.h"
 #include "runtime/accessibility/AccessibilityModule.h"
+#include "tests/support/Loaded.h"
 
 namespace runtime {
 namespace {
+
+using testing_support::IsLoaded;
 
 class NoWindows final : public AccessibleSource {
  public:
@@ -17,18 +19,10 @@ class NoWindows final : public AccessibleSource {
   bool FocusAccessible(SurfaceId, int) override { return false; }
 };
 
-// Whether the process has `file` loaded, without loading it.
-bool Loaded(const char* file) {
-  void* handle = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  dlclose(handle);
-  return true;
-}
-
 // The cases run in this order in one process: the module, once loaded, stays.
 TEST(AccessibilityLoadTest, NothingOfDBusIsLoadedUntilABusIsThere) {
-  EXPECT_FALSE(Loaded("libsystemd.so.0")) << "the runtime links D-Bus itself";
-  EXPECT_FALSE(Loaded(kAccessibilityModuleFile));
+  EXPECT_FALSE(IsLoaded("libsystemd.so.0")) << "the runtime links D-Bus itself";
+  EXPECT_FALSE(IsLoaded(kAccessibilityModuleFile));
   EventLoop loop;
   NoWindows source;
   struct Case {
@@ -36,12 +30,13 @@ TEST(AccessibilityLoadTest, NothingOfDBusIsLoadedUntilABusIsThere) {
     const char* bus;
   };
   for (const Case& c : {Case{nullptr, nullptr}, Case{"1", "unix:path=/nonexistent/bus"}}) {
-    if (c.no_bridge) setenv("NO_AT_BRIDGE", c.no_bridge, 1); else unsetenv("NO_AT_BRIDGE");
-    if (c.bus) setenv("DBUS_SESSION_BUS_ADDRESS", c.bus, 1); else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    auto set = [](const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); };
+    set("NO_AT_BRIDGE", c.no_bridge);
+    set("DBUS_SESSION_BUS_ADDRESS", c.bus);
     Accessibility accessibility(loop, source);
     EXPECT_FALSE(accessibility.Start());
     EXPECT_TRUE(accessibility.Gone());
-    EXPECT_FALSE(Loaded(kAccessibilityModuleFile)) << "NO_AT_BRIDGE=" << (c.no_bridge ? c.no_bridge : "(unset)");
+    EXPECT_FALSE(IsLoaded(kAccessibilityModuleFile)) << "NO_AT_BRIDGE=" << (c.no_bridge ? c.no_bridge : "(unset)");
   }
   unsetenv("NO_AT_BRIDGE");
 }
@@ -58,7 +53,7 @@ TEST(AccessibilityLoadTest, ABusThatCannotBeReachedLoadsTheModuleAndLeavesTheBri
   EXPECT_TRUE(accessibility.Gone());
   EXPECT_FALSE(accessibility.Embedded());
   accessibility.TreeMayHaveChanged();  // harmless once gone
-  EXPECT_TRUE(Loaded(kAccessibilityModuleFile)) << "the module was not found through the run path";
+  EXPECT_TRUE(IsLoaded(kAccessibilityModuleFile)) << "the module was not found";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Fontconfig is loaded only for a font the cache does not hold, and the library that answered is stamped.
-#include <dlfcn.h>
+// Fontconfig is loaded only for a font the cache does not hold, and the library
+// that answered is stamped.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,30 +11,26 @@
 #include "runtime/paint/FaceFinder.h"
 #include "runtime/paint/Fonts.h"
 #include "tests/runtime/paint/FontFixture.h"
+#include "tests/support/Loaded.h"
 
 namespace runtime {
 namespace {
 
-bool Loaded(const char* file) {
-  void* handle = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  dlclose(handle);
-  return true;
-}
+using testing_support::IsLoaded;
 
 // One case, in one process: a module once loaded stays.
 TEST(FontconfigLoadTest, OnlyAMissLoadsFontconfigAndItsLibraryIsAmongTheStamps) {
   font_testing::TemporaryFolder folder;
   const auto cache = folder.Path() / "fonts";
   const FontRequest request{.face = "DejaVu Sans", .points = 10};
-  ASSERT_FALSE(Loaded("libfontconfig.so.1")) << "the runtime links fontconfig itself";
+  ASSERT_FALSE(IsLoaded("libfontconfig.so.1")) << "the runtime links fontconfig itself";
   // The cache is filled in a child process, so that this one loads nothing.
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
     Fonts fonts(cache);
-    const bool filled = fonts.Open(request, 96) && fonts.FontconfigStarted() && Loaded(kFaceFinderModuleFile) &&
-                        Loaded("libfontconfig.so.1");
+    const bool filled = fonts.Open(request, 96) && fonts.FontconfigStarted() && IsLoaded(kFaceFinderModuleFile) &&
+                        IsLoaded("libfontconfig.so.1");
     _exit(filled ? 0 : 1);
   }
   int status = 0;
@@ -45,13 +41,14 @@ TEST(FontconfigLoadTest, OnlyAMissLoadsFontconfigAndItsLibraryIsAmongTheStamps) 
     auto font = fonts.Open(request, 96);
     ASSERT_TRUE(font) << font.error();
     EXPECT_FALSE(fonts.FontconfigStarted());
-    EXPECT_FALSE(Loaded(kFaceFinderModuleFile));
-    EXPECT_FALSE(Loaded("libfontconfig.so.1"));
+    EXPECT_FALSE(IsLoaded(kFaceFinderModuleFile));
+    EXPECT_FALSE(IsLoaded("libfontconfig.so.1"));
   }
   std::stringstream text;
   text << std::ifstream(cache).rdbuf();
   EXPECT_NE(text.str().find("/libfontconfig.so.1\n"), std::string::npos)
-      << "an upgraded fontconfig would not be noticed:\n" << text.str();
+      << "an upgraded fontconfig would not be noticed:\n"
+      << text.str();
 }
 
 }  // namespace
