@@ -25,6 +25,11 @@
 
 extern char** environ;
 
+// libXrandr keeps (and never frees) its record of the extension when asked on
+// a server without RandR, as the Xinerama test's server is; under the leak
+// checker that is not the runtime's leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libXrandr.so\n"; }
+
 namespace runtime {
 namespace {
 
