@@ -81,7 +81,8 @@ std::expected<void*, std::string> LoadModuleEntry(const char* file, const char* 
     const std::filesystem::path path = folder / file;
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
-      why += " " + folder.string();
+      why += ' ';
+      why += folder.string();
       continue;
     }
     module = dlopen(path.c_str(), kFlags);
