@@ -51,7 +51,8 @@ std::expected<void, std::string> Font::CheckRequest(const FontRequest& request, 
 
 std::expected<std::shared_ptr<const Font>, std::string> Font::Open(const std::shared_ptr<FontLibrary>& library,
                                                                   const FontRequest& request, int dpi,
-                                                                  const FaceMatch& match) {
+                                                                  const FaceMatch& match,
+                                                                  std::optional<int> average_width) {
   if (auto valid = CheckRequest(request, dpi); !valid) return std::unexpected(valid.error());
   FT_Face face = nullptr;
   if (FT_New_Face(library->FreeType(), match.file.c_str(), match.index, &face) != 0) {
@@ -63,7 +64,9 @@ std::expected<std::shared_ptr<const Font>, std::string> Font::Open(const std::sh
                            std::to_string(request.points) + " points");
   }
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-  return std::shared_ptr<const Font>(new Font(library, face, request, dpi, match));
+  auto font = std::shared_ptr<Font>(new Font(library, face, request, dpi, match));
+  font->average_width_ = average_width;
+  return std::shared_ptr<const Font>(std::move(font));
 }
 
 Font::Font(std::shared_ptr<FontLibrary> library, FT_FaceRec_* face, FontRequest request, int dpi, FaceMatch source)
@@ -120,7 +123,8 @@ int Font::TextWidth(std::string_view text) const {
 
 int Font::AverageCharWidth() const {
   static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  return (TextWidth(kLetters) / 26 + 1) / 2;
+  if (!average_width_) average_width_ = (TextWidth(kLetters) / 26 + 1) / 2;
+  return *average_width_;
 }
 
 bool Font::LoadSynthesised(unsigned char byte) const {

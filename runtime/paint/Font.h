@@ -61,9 +61,11 @@ class Font {
   // A size, DPI or weight out of range is an error before any face is looked up.
   static std::expected<void, std::string> CheckRequest(const FontRequest& request, int dpi);
   // Opens the face that fontconfig (or the font cache) found for the request.
+  // `average_width`, when known (from the font cache), spares measuring it.
   static std::expected<std::shared_ptr<const Font>, std::string> Open(const std::shared_ptr<FontLibrary>& library,
                                                                       const FontRequest& request, int dpi,
-                                                                      const FaceMatch& match);
+                                                                      const FaceMatch& match,
+                                                                      std::optional<int> average_width = {});
 
   ~Font();
   Font(const Font&) = delete;
@@ -112,6 +114,7 @@ class Font {
   Stroke strikeout_;
   mutable std::array<std::optional<Glyph>, 256> glyphs_;
   mutable std::array<std::optional<int>, 256> advances_;  // measured without rendering
+  mutable std::optional<int> average_width_;
 };
 
 }  // namespace runtime

@@ -16,7 +16,7 @@
 namespace runtime {
 namespace {
 
-constexpr std::string_view kMagic = "quindle-fonts 1";
+constexpr std::string_view kMagic = "quindle-fonts 2";
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 constexpr std::size_t kMaxStamps = 4096;
 constexpr std::size_t kMaxEntries = 256;
@@ -149,15 +149,16 @@ bool FontCache::Parse(const std::string& text) {
       configuration_.push_back(std::move(stamp));
     } else if (fields[0] == "E") {
       Entry entry;
-      if (entries_.size() == kMaxEntries || fields.size() != 15) return false;
+      if (entries_.size() == kMaxEntries || fields.size() != 16) return false;
       entry.query.face = std::string(fields[1]);
       entry.match.file = std::string(fields[6]);
       entry.match.family = std::string(fields[8]);
       if (!ParseNumber(fields[2], entry.query.points) || !ParseNumber(fields[3], entry.query.weight) ||
           !ParseFlag(fields[4], entry.query.italic) || !ParseNumber(fields[5], entry.query.dpi) ||
           !ParseNumber(fields[7], entry.match.index) || !ParseFlag(fields[9], entry.match.embolden) ||
-          !ParseFlag(fields[10], entry.match.oblique) || !ParseStamp(fields, 11, entry.font) ||
-          entry.match.file.empty() || entry.font.path != entry.match.file) {
+          !ParseFlag(fields[10], entry.match.oblique) || !ParseNumber(fields[11], entry.average_width) ||
+          entry.average_width < 0 || !ParseStamp(fields, 12, entry.font) || entry.match.file.empty() ||
+          entry.font.path != entry.match.file) {
         return false;
       }
       entries_.push_back(std::move(entry));
@@ -168,17 +169,27 @@ bool FontCache::Parse(const std::string& text) {
   return header;
 }
 
-std::optional<FaceMatch> FontCache::Find(const FaceQuery& query) const {
+const FontCache::Entry* FontCache::Current(const FaceQuery& query) const {
   for (const Entry& entry : entries_) {
-    if (entry.query == query) {
-      if (!entry.font.Current()) return std::nullopt;
-      return entry.match;
-    }
+    if (entry.query == query) return entry.font.Current() ? &entry : nullptr;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
-bool FontCache::Store(const FaceQuery& query, const FaceMatch& match, std::vector<FileStamp> configuration) {
+std::optional<FaceMatch> FontCache::Find(const FaceQuery& query) const {
+  const Entry* entry = Current(query);
+  if (entry == nullptr) return std::nullopt;
+  return entry->match;
+}
+
+std::optional<int> FontCache::AverageWidth(const FaceQuery& query) const {
+  const Entry* entry = Current(query);
+  if (entry == nullptr || entry->average_width <= 0) return std::nullopt;
+  return entry->average_width;
+}
+
+bool FontCache::Store(const FaceQuery& query, const FaceMatch& match, std::vector<FileStamp> configuration,
+                      int average_width) {
   if (!file_) return false;
   for (std::string_view field : {std::string_view(query.face), std::string_view(match.file),
                                  std::string_view(match.family), std::string_view(setting_.environment)}) {
@@ -194,7 +205,7 @@ bool FontCache::Store(const FaceQuery& query, const FaceMatch& match, std::vecto
   configuration_ = std::move(configuration);
   std::erase_if(entries_, [&](const Entry& entry) { return entry.query == query; });
   if (entries_.size() == kMaxEntries) entries_.erase(entries_.begin());
-  entries_.push_back({query, match, FileStamp::Of(match.file)});
+  entries_.push_back({query, match, FileStamp::Of(match.file), std::max(average_width, 0)});
   return Write(Serialise());
 }
 
@@ -228,6 +239,7 @@ std::string FontCache::Serialise() const {
     field(entry.match.family);
     field(static_cast<int>(entry.match.embolden));
     field(static_cast<int>(entry.match.oblique));
+    field(entry.average_width);
     out += kSeparator;
     AppendStamp(out, entry.font);
     out += '\n';

@@ -18,12 +18,15 @@ namespace runtime {
 // directories, the font and cache directories (given by whoever asked
 // fontconfig), each answer's font file, fontconfig's version and the
 // environment variables it reads. One changed stamp and the whole file is
-// ignored; a changed font file loses its own answer.
+// ignored; a changed font file loses its own answer. With each answer it
+// keeps the font's average character width, which would otherwise take 52
+// glyphs loaded and hinted (the FreeType library is among the stamps).
 //
 // The file is text, one record a line, fields separated by tabs:
 //   quindle-fonts 1 <tab> version <tab> environment
 //   S <tab> exists <tab> modified_ns <tab> size <tab> path
-//   E <tab> face points weight italic dpi <tab> file index family embolden oblique <tab> the file's stamp
+//   E <tab> face points weight italic dpi <tab> file index family embolden oblique
+//     <tab> average character width (0: not known) <tab> the file's stamp
 // It is read defensively: anything malformed or too large and it is ignored.
 // It is written to a temporary file beside it, then renamed over it, so a
 // reader never sees half of it. Without a file (no cache directory) the
@@ -48,16 +51,22 @@ class FontCache {
   void Load();
   // The answer for a query, while its font file is unchanged.
   std::optional<FaceMatch> Find(const FaceQuery& query) const;
-  // Keeps an answer with the stamps of the configuration that gave it and
-  // writes the file; false (and nothing written) when it cannot be.
-  bool Store(const FaceQuery& query, const FaceMatch& match, std::vector<FileStamp> configuration);
+  // The average character width kept with that answer; none when not known.
+  std::optional<int> AverageWidth(const FaceQuery& query) const;
+  // Keeps an answer (and the average character width of the font it opens,
+  // when known) with the stamps of the configuration that gave it and writes
+  // the file; false (and nothing written) when it cannot be.
+  bool Store(const FaceQuery& query, const FaceMatch& match, std::vector<FileStamp> configuration,
+             int average_width = 0);
 
  private:
   struct Entry {
     FaceQuery query;
     FaceMatch match;
     FileStamp font;
+    int average_width = 0;
   };
+  const Entry* Current(const FaceQuery& query) const;
   std::string Serialise() const;
   bool Parse(const std::string& text);
   bool Write(const std::string& text) const;

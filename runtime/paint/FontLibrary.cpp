@@ -1,6 +1,8 @@
 // FreeType for the runtime's fonts, and the fontconfig module loaded on the first look-up.
 #include "runtime/paint/FontLibrary.h"
 
+#include <dlfcn.h>
+
 #include <fontconfig/fontconfig.h>  // FC_VERSION only: the runtime does not link fontconfig
 
 #include "runtime/loadable/LoadableModule.h"
@@ -45,7 +47,13 @@ std::expected<std::vector<FaceMatch>, std::string> FontLibrary::Choices(const Fa
 }
 
 std::vector<FileStamp> FontLibrary::ConfigurationStamps() {
-  return finder_ ? finder_->ConfigurationStamps() : std::vector<FileStamp>{};
+  std::vector<FileStamp> stamps = finder_ ? finder_->ConfigurationStamps() : std::vector<FileStamp>{};
+  // FreeType's own file: another version may hint the letters to other widths.
+  Dl_info freetype{};
+  if (dladdr(reinterpret_cast<void*>(&FT_Init_FreeType), &freetype) != 0 && freetype.dli_fname != nullptr) {
+    stamps.push_back(FileStamp::Of(freetype.dli_fname));
+  }
+  return stamps;
 }
 
 }  // namespace runtime

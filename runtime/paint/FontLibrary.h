@@ -37,7 +37,7 @@ class FontLibrary {
   // Fontconfig's answers (FaceFinder); an error when its module cannot be had.
   std::expected<FaceMatch, std::string> Match(const FaceQuery& query);
   std::expected<std::vector<FaceMatch>, std::string> Choices(const FaceQuery& query);
-  // None before a look-up.
+  // fontconfig's (none before a look-up), and FreeType's own file.
   std::vector<FileStamp> ConfigurationStamps();
 
  private:

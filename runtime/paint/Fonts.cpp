@@ -41,7 +41,7 @@ std::expected<std::shared_ptr<const Font>, std::string> Fonts::Find(const FontRe
     cache_->Load();
   }
   if (auto cached = cache_->Find(query)) {
-    if (auto font = OpenMeasurable(request, dpi, *cached)) return font;
+    if (auto font = OpenMeasurable(request, dpi, *cached, cache_->AverageWidth(query))) return font;
   }
 
   auto match = library_->Match(query);
@@ -59,13 +59,14 @@ std::expected<std::shared_ptr<const Font>, std::string> Fonts::Find(const FontRe
     }
   }
   // A cache that cannot be written is simply not used.
-  if (font) cache_->Store(query, (*font)->Source(), library_->ConfigurationStamps());
+  if (font) cache_->Store(query, (*font)->Source(), library_->ConfigurationStamps(), (*font)->AverageCharWidth());
   return font;
 }
 
 std::expected<std::shared_ptr<const Font>, std::string> Fonts::OpenMeasurable(const FontRequest& request, int dpi,
-                                                                              const FaceMatch& match) {
-  auto font = Font::Open(library_, request, dpi, match);
+                                                                              const FaceMatch& match,
+                                                                              std::optional<int> average_width) {
+  auto font = Font::Open(library_, request, dpi, match, average_width);
   if (!font) return font;
   const char* lack = nullptr;
   if ((*font)->Height() <= 0) {

@@ -39,7 +39,8 @@ class Fonts {
 
   std::expected<std::shared_ptr<const Font>, std::string> Find(const FontRequest& request, int dpi);
   std::expected<std::shared_ptr<const Font>, std::string> OpenMeasurable(const FontRequest& request, int dpi,
-                                                                         const FaceMatch& match);
+                                                                         const FaceMatch& match,
+                                                                         std::optional<int> average_width = {});
 
   std::optional<std::filesystem::path> cache_file_;
   std::optional<FontCache> cache_;  // read on the first Open

@@ -61,6 +61,22 @@ class FontCacheTest : public ::testing::Test {
   TemporaryFolder temporary_;
 };
 
+// The font's average width rides with its answer, and goes when the font file changes.
+TEST_F(FontCacheTest, TheAverageWidthIsKeptWithItsAnswer) {
+  const FaceQuery unmeasured{"Arial", 9, 400, false, 96};
+  {
+    FontCache cache(CacheFile(), kSetting);
+    ASSERT_TRUE(cache.Store(kQuery, Match(), Stamps(), 7));
+    ASSERT_TRUE(cache.Store(unmeasured, Match(), Stamps()));
+  }
+  FontCache cache(CacheFile(), kSetting);
+  cache.Load();
+  EXPECT_EQ(cache.AverageWidth(kQuery), 7);
+  EXPECT_EQ(cache.AverageWidth(unmeasured), std::nullopt);
+  WriteText(FontFile(), "another face");
+  EXPECT_EQ(cache.AverageWidth(kQuery), std::nullopt);
+}
+
 TEST_F(FontCacheTest, AStoredAnswerIsFoundForItsQueryOnly) {
   StoreMatch();
   EXPECT_EQ(FindAfresh(), Match());
@@ -132,12 +148,12 @@ TEST_F(FontCacheTest, ACorruptFileIsIgnoredAndThenReplaced) {
       "",
       "garbage\n",
       noise,
-      "quindle-fonts 2\t21400\tFONTCONFIG_FILE=-;\n" + entry,
+      "quindle-fonts 1\t21400\tFONTCONFIG_FILE=-;\n" + entry,
       header + "S\t1\t99999999999999999999999\t5\t/etc/fonts\n" + entry,
       header + "S\t2\t0\t0\t/x\n",
       header + "S\t1\t0\t0\t\n",
       header + "E\tSegoe UI\t9\n",
-      header + "E\tSegoe UI\t9\t400\t0\t96\t\t0\tF\t0\t0\t1\t0\t0\t/x\n",  // no file
+      header + "E\tSegoe UI\t9\t400\t0\t96\t\t0\tF\t0\t0\t7\t1\t0\t0\t/x\n",  // no file
       header + "X\tan unknown record\n",
       header + entry + entry.substr(0, entry.size() - 1) + "\textra\n",
       std::string(2 << 20, 'S'),  // past the size limit

@@ -29,6 +29,7 @@ TEST(FontResolutionTest, ACacheHitGivesFontconfigsAnswerWithoutStartingIt) {
   for (const FontRequest& request : requests) {
     SCOPED_TRACE(request.face);
     FaceMatch asked;
+    int cached_width = 0;
     {
       Fonts fonts(cache);
       auto font = fonts.Open(request, 96);
@@ -42,11 +43,13 @@ TEST(FontResolutionTest, ACacheHitGivesFontconfigsAnswerWithoutStartingIt) {
       ASSERT_TRUE(font) << font.error();
       EXPECT_FALSE(fonts.FontconfigStarted());
       EXPECT_EQ((*font)->Source(), asked);
+      cached_width = (*font)->AverageCharWidth();  // kept in the cache, not measured again
     }
     Fonts uncached(std::nullopt);
     auto font = uncached.Open(request, 96);
     ASSERT_TRUE(font) << font.error();
     EXPECT_EQ((*font)->Source(), asked);
+    EXPECT_EQ((*font)->AverageCharWidth(), cached_width);
   }
 }
 

@@ -46,9 +46,9 @@ TEST(FontconfigLoadTest, OnlyAMissLoadsFontconfigAndItsLibraryIsAmongTheStamps) 
   }
   std::stringstream text;
   text << std::ifstream(cache).rdbuf();
-  EXPECT_NE(text.str().find("/libfontconfig.so.1\n"), std::string::npos)
-      << "an upgraded fontconfig would not be noticed:\n"
-      << text.str();
+  for (const char* library : {"/libfontconfig.so.1\n", "/libfreetype.so.6\n"}) {
+    EXPECT_NE(text.str().find(library), std::string::npos) << "an upgrade would not be noticed:\n" << text.str();
+  }
 }
 
 }  // namespace
