@@ -25,7 +25,7 @@ for tool in weston weston-screenshooter convert compare identify; do
   }
 done
 
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "$test_name: FAILED: no temporary folder" >&2; exit 1; }
 source "$(dirname "$0")/weston_common.sh"
 trap 'stop_started; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP
