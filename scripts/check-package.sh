@@ -167,6 +167,9 @@ done
 depends=$(dpkg-deb --field "$deb" Depends)
 [[ "$depends" == *libx11-6* && "$depends" == *libpng16-16* ]] ||
   fail "the package's dependencies were not computed from its libraries: '$depends'"
+recommends=$(dpkg-deb --field "$deb" Recommends)
+[[ "$recommends" == *libdecor-0-plugin-1-cairo* ]] ||
+  fail "the package does not recommend libdecor's title bar plugin: '$recommends'"
 
 note "apt-get installs the package"
 if package_present; then
