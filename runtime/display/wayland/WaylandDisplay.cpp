@@ -328,7 +328,8 @@ void DecorError(libdecor*, libdecor_error, const char* message) {
 void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
   auto* surface = static_cast<Surface*>(data);
   // FIXME: the window keeps the scale it was laid out at; the preferred scale
-  // is used for surfaces made from now on.
+  // is used for surfaces made from now on. The window engine lays a window
+  // out once, when it is built, and cannot yet do so again at another DPI.
   if (scale > 0) surface->display->OnPreferredScale(static_cast<int>(scale));
 }
 
