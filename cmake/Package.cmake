@@ -23,12 +23,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quindle)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION x11)
+# On compositors that draw no title bars (GNOME, weston) the window's title
+# bar comes from libdecor's cairo plugin, a package of its own: without it
+# the window has no title bar there.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
 # The first line is the package's summary, the rest its long description.
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION [=[dialog with an image-based slider switch
 Quindle shows one dialog holding a slider switch drawn from pictures, an
 ordinary check box and a Close button. Every change of either setting shows a
 message box with its new value. The program runs on its own small application
-runtime and shows its window on an X display.]=])
+runtime and shows its window on Wayland or on an X display.]=])
 
 include(CPack)
 cpack_add_component(program DISPLAY_NAME "Quindle" DESCRIPTION "The program, its desktop entry, icon, metadata and manual page")

@@ -166,6 +166,9 @@ depends=$(dpkg-deb --field "$deb" Depends)
 # libsystemd0 comes from the accessibility module, which the program loads.
 [[ "$depends" == *libx11-6* && "$depends" == *libpng16-16* && "$depends" == *libsystemd0* ]] ||
   fail "the package's dependencies were not computed from its libraries and module: '$depends'"
+recommends=$(dpkg-deb --field "$deb" Recommends)
+[[ "$recommends" == *libdecor-0-plugin-1-cairo* ]] ||
+  fail "the package does not recommend libdecor's title bar plugin: '$recommends'"
 
 note "apt-get installs the package"
 if package_present; then

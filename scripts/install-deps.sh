@@ -30,6 +30,8 @@ if [[ "$mode" == --test ]]; then
   # The Wayland tests: weston (headless and inside Xvfb) with the software GL
   # renderer, whose screenshots show client buffers.
   packages+=(weston libgl1-mesa-dri libegl-mesa0)
+  # The compositor's close request and server-side decorations: sway, headless.
+  packages+=(sway)
   # The packaging check: validators, the manual page formatter, an SVG
   # renderer, and what cpack needs to compute a .deb's dependencies.
   packages+=(desktop-file-utils appstream groff-base librsvg2-bin dpkg-dev file)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The built program on weston's X11 backend inside Xvfb, driven with xdotool: clicks, keys, key repeat, Escape.
+# The built program on weston's X11 backend inside Xvfb, driven with xdotool: clicks, keys, key repeat, title bar, Escape.
 #
 # wayland_input_test.sh QUINDLE DESKTOP_REFERENCE
 #
@@ -7,11 +7,23 @@
 # pointer and keys as its seat's input. Where weston placed the program's
 # window is read from the protocol traffic: the pointer is moved over the
 # screen until the window's surface reports it, which gives the surface's
-# offset. Steps: the window shows the headless frame and a cursor is set;
+# offset.
+#
+# Weston's X11 backend turns the X pointer's motion into relative motion
+# (the distance from the last place it saw) and clamps its own pointer to its
+# output; only when the X pointer enters its window does it take the
+# position as it is. Xvfb's pointer starts inside weston's window, which
+# covers the screen where it appears, so whether weston ever saw an entry
+# was down to timing, and its pointer could sit anywhere: the window was then
+# "found" where it is not. So the X screen is larger than weston's output,
+# and every move goes in from outside weston's window: weston takes each
+# position as it is, whatever happened before. Steps: the window shows the headless frame and a cursor is set;
 # a click on the switch opens a message box (a toplevel with the window as
 # parent and an empty title) showing "Variable 1 = 1"; Enter dismisses it,
 # and the window shows the switch on, presented by damaging only part of it;
-# Tab held down repeats; Escape ends the program with exit code 0.
+# Tab held down repeats; the title bar's maximise and minimise buttons do
+# nothing; Escape ends the program with exit code 0, and so does the close
+# button of the program started again.
 set -uo pipefail
 test_name=wayland_input_test
 quindle=${1:?usage: wayland_input_test.sh QUINDLE DESKTOP_REFERENCE}
@@ -24,7 +36,7 @@ for tool in weston Xvfb xdotool import convert compare identify; do
   }
 done
 
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "$test_name: FAILED: no temporary folder" >&2; exit 1; }
 source "$(dirname "$0")/weston_common.sh"
 xvfb_pid=""
 cleanup() {
@@ -43,10 +55,16 @@ trap 'exit 1' INT TERM HUP
 # shellcheck source=/dev/null
 source "$work/layout.sh"
 
+# Weston's output, at the X screen's top-left corner, and the X screen around it.
+output_w=800
+output_h=600
+screen_w=$((output_w + 100))
+screen_h=$((output_h + 100))
+
 # Xvfb picks a free display number and writes it to the pipe once it accepts clients.
 mkfifo "$work/display-number"
 exec {number_fd}<>"$work/display-number"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 800x600x24 3>"$work/display-number" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 ${screen_w}x${screen_h}x24 3>"$work/display-number" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display_number=""
 read -r -t "$step_timeout" -u "$number_fd" display_number
@@ -56,43 +74,66 @@ x_display=":$display_number"
 
 prepare_environment
 # Weston itself is an X client; the program is not.
-DISPLAY=$x_display start_weston x11-backend.so --width=800 --height=600
+DISPLAY=$x_display start_weston x11-backend.so --width=$output_w --height=$output_h
 xdo() { DISPLAY=$x_display xdotool "$@"; }
+
+# pointer_to X Y: the pointer at X,Y of weston's output, entering weston's
+# window from outside so that weston takes the position as it is.
+pointer_to() {
+  xdo mousemove --sync $((screen_w - 1)) $((screen_h - 1)) && xdo mousemove --sync "$1" "$2"
+}
 
 start_program
 wait_for "$step_timeout" buffer_made "$window_w" "$window_h" ||
   fail "no buffer of the window's size ${window_w}x${window_h}: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
 surface=$(main_surface)
 
-# pointer_over SURFACE: the pointer is over SURFACE now, by the last enter or
-# leave that SURFACE reported; its surface-local position is then in $sx,$sy.
-pointer_over() {
-  local last
-  last=$(grep -E "wl_pointer@[0-9]+\.(enter\([0-9]+, wl_surface@$1, |leave\([0-9]+, wl_surface@$1\))" "$work/program.log" | tail -n 1)
-  [[ "$last" == *".enter("* ]] || return 1
-  # The position: from the last enter or motion, which every pointer of the client reports alike.
-  read -r sx sy < <(grep -E "wl_pointer@[0-9]+\.(enter\([0-9]+, wl_surface@[0-9]+, |motion\([0-9]+, )" "$work/program.log" |
-                    tail -n 1 | sed -E 's/.*, ([-0-9.]+), ([-0-9.]+)\)$/\1 \2/')
+# entered_after MARK: the pointer entered one of the program's surfaces
+# after line MARK of the log; the last such surface is then in $entered,
+# the position on it in $sx,$sy.
+entered_after() {
+  local line
+  line=$(tail -n +"$(($1 + 1))" "$work/program.log" |
+         grep -E "wl_pointer@[0-9]+\.enter\([0-9]+, wl_surface@[0-9]+, [-0-9.]+, [-0-9.]+\)$" | tail -n 1)
+  [[ -n "$line" ]] || return 1
+  read -r entered sx sy < <(sed -E 's/.*wl_surface@([0-9]+), ([-0-9.]+), ([-0-9.]+)\)$/\1 \2 \3/' <<<"$line")
   sx=${sx%.*}
   sy=${sy%.*}
 }
 
+# probe SURFACE X Y CHECKS: moves the pointer to X,Y; true when SURFACE
+# reports the pointer entering (its position in $sx,$sy). False as soon as
+# another surface of the program reports it, or after CHECKS looks at the log
+# 50 ms apart (the point is on none of the program's surfaces).
+probe() {
+  local mark tries
+  mark=$(wc -l <"$work/program.log")
+  pointer_to "$2" "$3" || return 1
+  for ((tries = 0; tries < $4; tries++)); do
+    if entered_after "$mark"; then
+      [[ "$entered" == "$1" ]] && return 0
+      return 1
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
 # locate SURFACE: moves the pointer over the screen until it is over SURFACE;
-# the surface's top-left corner on the screen is then in $left,$top.
+# the surface's top-left corner on the screen is then in $left,$top. A
+# first pass waits briefly at each point; a busy machine gets a slower one.
 locate() {
-  local x y
-  for y in 300 250 350 200 400 150 450 100 500; do
-    for x in 400 300 500 200 600 100 700; do
-      xdo mousemove --sync "$x" "$y" || continue
-      # Time for the compositor to tell the program, and for its log to show it.
-      sleep 0.2
-      pointer_over "$1" || continue
-      # A motion of this very move may have come after the position was read.
-      sleep 0.2
-      pointer_over "$1" || continue
-      left=$((x - sx))
-      top=$((y - sy))
-      return 0
+  local x y checks
+  for checks in 5 40; do
+    for y in 300 250 350 200 400 150 450 100 500; do
+      for x in 400 300 500 200 600 100 700; do
+        probe "$1" "$x" "$y" "$checks" || continue
+        left=$((x - sx))
+        top=$((y - sy))
+        # A line of an earlier move logged late would give a wrong place: a
+        # move to a point of the surface so found must report just that point.
+        probe "$1" $((left + 5)) $((top + 5)) $((step_timeout * 20)) && ((sx == 5 && sy == 5)) && return 0
+      done
     done
   done
   return 1
@@ -108,9 +149,9 @@ take_screenshot() {
 # pointer_away X Y W H: the pointer off that rectangle (weston draws it into the screen).
 pointer_away() {
   local x=5 y=5
-  (($1 < 400)) && x=795
-  (($2 < 300)) && y=595
-  xdo mousemove --sync "$x" "$y"
+  (($1 < output_w / 2)) && x=$((output_w - 5))
+  (($2 < output_h / 2)) && y=$((output_h - 5))
+  pointer_to "$x" "$y"
   sleep 0.2
 }
 
@@ -130,30 +171,11 @@ screen_shows() {
   fail "$name: the screen differs from the headless frame in $differing pixels (kept in ${TMPDIR:-/tmp})"
 }
 
-# screen_matches X Y REFERENCE: the screen shows REFERENCE at X,Y within a few seconds.
-screen_matches() {
-  local size deadline=$((SECONDS + 3))
-  size=$(identify -format "%wx%h" "$3")
-  while ((SECONDS < deadline)); do
-    take_screenshot
-    convert "$shot" -crop "$size+$1+$2" +repage "$work/crop.png"
-    [[ "$(compare -metric AE "$work/crop.png" "$3" null: 2>&1)" == 0 ]] && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
 # locate_showing NAME SURFACE REFERENCE: finds SURFACE on the screen (in
-# $left,$top) and checks that it shows REFERENCE there. The place comes from
-# the program's log of pointer events, which a busy machine may write late:
-# a place that shows something else is read again, up to three times.
+# $left,$top) and checks that it shows REFERENCE there.
 locate_showing() {
-  local attempt
-  for attempt in 1 2 3; do
-    locate "$2" || fail "$1: the pointer never entered the surface"
-    pointer_away "$left" "$top"
-    screen_matches "$left" "$top" "$3" && return 0
-  done
+  locate "$2" || fail "$1: the pointer never entered the surface"
+  pointer_away "$left" "$top"
   screen_shows "$1" "$left" "$top" "$3"
 }
 
@@ -168,7 +190,7 @@ log_has "wl_pointer@[0-9]+\.set_cursor\([0-9]+, wl_surface@" || fail "no cursor 
 toplevels=1
 message_box() {
   local name=$1 reference=$4
-  xdo mousemove --sync $((wx + $2)) $((wy + $3)) click 1 || fail "$name: xdotool could not click"
+  { pointer_to $((wx + $2)) $((wy + $3)) && xdo click 1; } || fail "$name: xdotool could not click"
   toplevels=$((toplevels + 1))
   box_opened() { [[ $(grep -Ec 'get_xdg_surface\(new id' "$work/program.log") -ge $toplevels ]]; }
   wait_for "$step_timeout" box_opened || fail "$name: no message box opened"
@@ -197,7 +219,7 @@ wait_for "$step_timeout" partial || fail "the switch's change was presented by d
 
 # Tab held down: the focus moves on at the compositor's repeat rate, so the window repaints again and again.
 # A click on the window's empty middle gives it the keyboard, whatever weston did when the box went.
-xdo mousemove --sync $((wx + window_w / 2)) $((wy + window_h / 2)) click 1
+pointer_to $((wx + window_w / 2)) $((wy + window_h / 2)) && xdo click 1
 keyboard_here() {
   grep -E "wl_keyboard@[0-9]+\.(enter|leave)\([0-9]+, wl_surface@" "$work/program.log" | tail -n 1 |
     grep -q "enter([0-9]*, wl_surface@$surface,"
@@ -213,6 +235,40 @@ repeats=$(( $(grep -c "wl_surface@$surface\.damage_buffer" "$work/program.log") 
 log_has 'wl_keyboard@[0-9]+\.repeat_info\(' || fail "weston sent no repeat rate"
 ((repeats >= 5)) || fail "holding Tab for 1.5 s moved the focus $repeats times: the key did not repeat"
 
+# libdecor 0.1.1's cairo plugin frames the window on weston: a title bar
+# right above it, ending in minimise, maximise and close buttons.
+title_h=24
+button_w=32
+# title_button N: the centre of the Nth button from the right (1 close, 2
+# maximise, 3 minimise) in $bx,$by.
+title_button() {
+  bx=$((wx + window_w - $1 * button_w + button_w / 2))
+  by=$((wy - title_h / 2))
+}
+# click_title_button N: clicks it; true once the program has read the release.
+click_title_button() {
+  local released
+  released=$(grep -Ec 'wl_pointer@[0-9]+\.button\([0-9]+, [0-9]+, 272, 0\)' "$work/program.log")
+  title_button "$1"
+  pointer_to "$bx" "$by" && xdo click 1 || return 1
+  read_release() {
+    (($(grep -Ec 'wl_pointer@[0-9]+\.button\([0-9]+, [0-9]+, 272, 0\)' "$work/program.log") > released))
+  }
+  wait_for "$step_timeout" read_release
+}
+log_has "wl_subsurface@[0-9]+\.set_position\(0, -$title_h\)" ||
+  fail "no title bar ${title_h} pixels high right above the window"
+
+# Maximise and minimise do nothing: no request for either, and the window
+# where it was.
+click_title_button 2 || fail "the maximise button's click did not reach the program"
+click_title_button 3 || fail "the minimise button's click did not reach the program"
+sleep 0.3
+! log_has 'xdg_toplevel@[0-9]+\.set_(maximized|minimized|fullscreen)\(' ||
+  fail "a title bar button asked to maximise or minimise the fixed-size dialog"
+{ probe "$surface" $((wx + 5)) $((wy + 5)) $((step_timeout * 20)) && ((sx == 5 && sy == 5)); } ||
+  fail "the window is not where it was after its maximise and minimise buttons"
+
 # Escape ends the program with exit code 0.
 xdo key Escape || fail "xdotool could not type Escape"
 wait_for "$step_timeout" program_ended || fail "Escape did not end the program"
@@ -220,4 +276,19 @@ wait "$program_pid"
 status=$?
 program_pid=""
 [[ $status -eq 0 ]] || fail "the program ended with exit code $status after Escape: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
+
+# Started again: the title bar's close button ends it as the compositor's close request does, with exit code 0.
+start_program
+wait_for "$step_timeout" buffer_made "$window_w" "$window_h" || fail "the program started again showed no window"
+surface=$(main_surface)
+locate "$surface" || fail "the window started again: the pointer never entered its surface"
+wx=$left
+wy=$top
+click_title_button 1 || fail "the close button's click did not reach the program"
+wait_for "$step_timeout" program_ended || fail "the title bar's close button did not end the program"
+wait "$program_pid"
+status=$?
+program_pid=""
+[[ $status -eq 0 ]] ||
+  fail "the program ended with exit code $status after its close button: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
 echo "$test_name: passed"

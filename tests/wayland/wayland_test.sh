@@ -11,8 +11,8 @@
 # has twice the window's pixels and a viewport half its size, so that the
 # window is drawn at the screen's resolution. Weston offers no way to ask a
 # window to close (no binding and no protocol for another client), so the
-# close request is not tested here; a compositor that goes away ends the
-# program with a message and exit status 3.
+# close request is not tested here (sway_close_test.sh does); a compositor
+# that goes away ends the program with a message and exit status 3.
 set -uo pipefail
 test_name=wayland_test
 quindle=${1:?usage: wayland_test.sh QUINDLE DESKTOP_REFERENCE}
@@ -25,7 +25,7 @@ for tool in weston weston-screenshooter convert compare identify; do
   }
 done
 
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "$test_name: FAILED: no temporary folder" >&2; exit 1; }
 source "$(dirname "$0")/weston_common.sh"
 trap 'stop_started; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP

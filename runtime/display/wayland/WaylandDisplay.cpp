@@ -72,6 +72,7 @@ struct Surface {
   std::unique_ptr<ShmBuffers> buffers;
   bool configured = false;
   bool shown = false;  // a buffer was attached
+  bool active = false;  // by the last libdecor configure
 };
 
 class WaylandDisplay final : public Display {
@@ -115,6 +116,15 @@ class WaylandDisplay final : public Display {
   SurfaceId SurfaceOf(wl_surface* surface) const {
     for (const auto& [id, entry] : surfaces_) {
       if (entry->surface == surface) return id;
+    }
+    return 0;
+  }
+  // Only libdecor makes surfaces this display does not know (its frames'):
+  // one of them has the keyboard for the window the compositor made active.
+  SurfaceId KeyWindowOf(wl_surface* surface) const {
+    if (const SurfaceId own = SurfaceOf(surface); own != 0 || !decor_) return own;
+    for (const auto& [id, entry] : surfaces_) {
+      if (entry->active) return id;
     }
     return 0;
   }
@@ -280,6 +290,10 @@ const zxdg_toplevel_decoration_v1_listener kDecorationListener = {DecorationConf
 
 void FrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
   auto* surface = static_cast<Surface*>(data);
+  libdecor_window_state window_state = LIBDECOR_WINDOW_STATE_NONE;
+  if (libdecor_configuration_get_window_state(configuration, &window_state)) {
+    surface->active = (window_state & LIBDECOR_WINDOW_STATE_ACTIVE) != 0;
+  }
   libdecor_state* state = libdecor_state_new(surface->geometry.surface.width, surface->geometry.surface.height);
   libdecor_frame_commit(frame, state, configuration);
   libdecor_state_free(state);
@@ -314,7 +328,8 @@ void DecorError(libdecor*, libdecor_error, const char* message) {
 void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
   auto* surface = static_cast<Surface*>(data);
   // FIXME: the window keeps the scale it was laid out at; the preferred scale
-  // is used for surfaces made from now on.
+  // is used for surfaces made from now on. The window engine lays a window
+  // out once, when it is built, and cannot yet do so again at another DPI.
   if (scale > 0) surface->display->OnPreferredScale(static_cast<int>(scale));
 }
 
@@ -330,11 +345,14 @@ bool WaylandDisplay::MakeToplevel(Surface& surface, const SurfaceOptions& option
     libdecor_frame_set_app_id(surface.frame, kAppId);
     libdecor_frame_set_min_content_size(surface.frame, size.width, size.height);
     libdecor_frame_set_max_content_size(surface.frame, size.width, size.height);
-    // FIXME: libdecor 0.1.1's cairo plugin draws its minimise, maximise and
-    // close buttons whatever the capabilities say.
+    // libdecor 0.1.1's cairo plugin draws its minimise, maximise and close
+    // buttons whatever the capabilities say; an unset capability only makes
+    // its button do nothing. Without resize and minimise, those two do
+    // nothing and the size stays fixed. Close is kept: the close button that
+    // is drawn anyway acts as the compositor's close request does.
     libdecor_frame_unset_capabilities(
         surface.frame, static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN |
-                                                          LIBDECOR_ACTION_MINIMIZE | LIBDECOR_ACTION_CLOSE));
+                                                          LIBDECOR_ACTION_MINIMIZE));
     if (owner && owner->frame) libdecor_frame_set_parent(surface.frame, owner->frame);
     libdecor_frame_map(surface.frame);
     return true;
@@ -526,6 +544,7 @@ std::expected<void, std::string> WaylandDisplay::Start() {
       return scale;
     };
     SeatHost host{[this](wl_surface* surface) { return SurfaceOf(surface); },
+                  [this](wl_surface* surface) { return KeyWindowOf(surface); },
                   [this](SurfaceId id) {
                     auto found = surfaces_.find(id);
                     return found == surfaces_.end() ? kScaleDenominator : found->second->scale120;

@@ -41,6 +41,9 @@ struct Seat::State {
   wl_keyboard* keyboard = nullptr;
   SurfaceId pointer_focus = 0;
   SurfaceId keyboard_focus = 0;
+  // The keyboard is on a surface of a window's frame: the window is looked
+  // up at each key, since the compositor may tell which one is active later.
+  wl_surface* keyboard_on_frame = nullptr;
   Point last_position;
 
   xkb_context* xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -88,6 +91,7 @@ struct Seat::State {
     }
     keyboard = nullptr;
     keyboard_focus = 0;
+    keyboard_on_frame = nullptr;
     repeat.Stop();
   }
 
@@ -102,12 +106,13 @@ struct Seat::State {
 
   // A key event for the key with evdev code `code`, as the keymap types it now.
   void EmitKey(std::uint32_t code, InputEvent::Type type, bool repeated) {
-    if (keyboard_focus == 0 || keys == nullptr) return;
+    const SurfaceId target = keyboard_on_frame ? host.key_window_of(keyboard_on_frame) : keyboard_focus;
+    if (target == 0 || keys == nullptr) return;
     const xkb_keycode_t keycode = code + kEvdevToXkb;
     const xkb_keysym_t keysym = xkb_state_key_get_one_sym(keys, keycode);
     InputEvent input;
     input.type = type;
-    input.surface = keyboard_focus;
+    input.surface = target;
     input.key = KeyFromKeysym(keysym);
     input.shift = IsBackTab(keysym) ||
                   xkb_state_mod_name_is_active(keys, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0;
@@ -226,11 +231,13 @@ void KeyboardKeymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t
 void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
   auto* state = static_cast<State*>(data);
   state->keyboard_focus = surface ? state->host.surface_of(surface) : 0;
+  state->keyboard_on_frame = surface && state->keyboard_focus == 0 ? surface : nullptr;
 }
 
 void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
   auto* state = static_cast<State*>(data);
   state->keyboard_focus = 0;
+  state->keyboard_on_frame = nullptr;
   state->repeat.Stop();
 }
 
@@ -304,8 +311,11 @@ void Seat::EmitDueRepeat(std::chrono::steady_clock::time_point now) {
 
 void Seat::Forget(SurfaceId surface) {
   if (state_->pointer_focus == surface) state_->pointer_focus = 0;
-  if (state_->keyboard_focus == surface) {
+  const bool typed_to = state_->keyboard_focus == surface ||
+                        (state_->keyboard_on_frame && state_->host.key_window_of(state_->keyboard_on_frame) == surface);
+  if (typed_to) {
     state_->keyboard_focus = 0;
+    state_->keyboard_on_frame = nullptr;  // the window's frame goes with it
     state_->repeat.Stop();
   }
 }

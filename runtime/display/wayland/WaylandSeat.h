@@ -19,6 +19,10 @@ namespace runtime::wayland {
 // What the seat needs of the display it belongs to.
 struct SeatHost {
   std::function<SurfaceId(wl_surface*)> surface_of;  // 0 for a surface not the display's
+  // The window whose keys go to a surface that has the keyboard: its own, or,
+  // for a surface of a window's frame (a compositor may give the keyboard to
+  // a libdecor title bar that was clicked), that window; 0 for none.
+  std::function<SurfaceId(wl_surface*)> key_window_of;
   std::function<int(SurfaceId)> scale_of;            // in 120ths
   std::function<void(InputEvent)> emit;
   std::function<int()> cursor_scale;                 // the whole output scale, for the cursor theme

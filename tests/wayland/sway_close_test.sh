@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The built program on a headless sway: server-side decorations, and the compositor's close request ending it.
+#
+# sway_close_test.sh QUINDLE DESKTOP_REFERENCE
+#
+# Sway (wlroots) offers zxdg_decoration_manager_v1, so the program's window
+# is a plain xdg_toplevel that sway frames: the protocol traffic shows the
+# server-side mode asked for and configured, and no libdecor frame (libdecor
+# would bind wl_subcompositor for its title bar). `swaymsg kill`, matched on
+# the window's app id and title, sends xdg_toplevel.close, as a user closing
+# the window from the compositor does: the program ends with exit code 0.
+# Sway will not run as root; as root, this test runs it as nobody.
+set -uo pipefail
+test_name=sway_close_test
+quindle=${1:?usage: sway_close_test.sh QUINDLE DESKTOP_REFERENCE}
+reference_tool=${2:?usage: sway_close_test.sh QUINDLE DESKTOP_REFERENCE}
+
+for tool in sway swaymsg setpriv; do
+  command -v "$tool" >/dev/null || {
+    echo "$test_name: FAILED: $tool is not installed (scripts/install-deps.sh --test installs it)" >&2
+    exit 1
+  }
+done
+
+work=$(mktemp -d) || { echo "$test_name: FAILED: no temporary folder" >&2; exit 1; }
+source "$(dirname "$0")/weston_common.sh"
+sway_pid=""
+cleanup() {
+  stop_started
+  if [[ -n "$sway_pid" ]] && kill -0 "$sway_pid" 2>/dev/null; then
+    kill "$sway_pid" 2>/dev/null
+    wait "$sway_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+"$reference_tool" "$work" || fail "the headless reference run failed"
+# shellcheck source=/dev/null
+source "$work/layout.sh"
+
+prepare_environment
+# No Xwayland, no bar, no wallpaper: only what the test looks at.
+printf 'xwayland disable\ndefault_border normal\n' >"$work/sway.config"
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  chmod 0711 "$work"
+  chmod 0644 "$work/sway.config"
+  chown nobody:nogroup "$XDG_RUNTIME_DIR"
+fi
+# The headless backend with the software renderer: no screen, no input
+# devices, no GPU. setpriv executes sway, so its id is sway's.
+env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman HOME="$XDG_RUNTIME_DIR" \
+  "${as_user[@]}" sway --config "$work/sway.config" >"$work/sway.log" 2>&1 &
+sway_pid=$!
+
+# Sway names its own sockets: the first wayland-N, and its IPC socket.
+sockets_ready() {
+  kill -0 "$sway_pid" 2>/dev/null || return 2
+  wayland_socket=$(cd "$XDG_RUNTIME_DIR" && ls wayland-[0-9]* 2>/dev/null | grep -v '\.lock$' | head -n 1)
+  ipc_socket=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*."$sway_pid".sock 2>/dev/null | head -n 1)
+  [[ -S "$XDG_RUNTIME_DIR/$wayland_socket" && -S "$ipc_socket" ]]
+}
+wait_for "$step_timeout" sockets_ready || fail "sway did not start: $(tail -n 20 "$work/sway.log")"
+export WAYLAND_DISPLAY=$wayland_socket
+
+start_program
+wait_for "$step_timeout" buffer_made "$window_w" "$window_h" ||
+  fail "no buffer of the window's size ${window_w}x${window_h}: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
+
+# The frame is sway's: server-side mode (2) asked for and configured.
+log_has 'zxdg_toplevel_decoration_v1@[0-9]+\.set_mode\(2\)' || fail "the program did not ask for server-side decorations"
+wait_for "$step_timeout" log_has 'zxdg_toplevel_decoration_v1@[0-9]+\.configure\(2\)' ||
+  fail "sway did not configure server-side decorations"
+! log_has 'bind\([0-9]+, "wl_subcompositor"' || fail "a libdecor frame was made although sway decorates the window"
+
+# The compositor's close request, for the window matched by app id and title.
+swaymsg -s "$ipc_socket" '[app_id="org.quindle.Quindle" title="^Caption$"] kill' >"$work/swaymsg.out" 2>&1 ||
+  fail "swaymsg found no window with the program's app id and title: $(cat "$work/swaymsg.out")"
+wait_for "$step_timeout" log_has 'xdg_toplevel@[0-9]+\.close\(\)' || fail "sway sent no xdg_toplevel.close"
+wait_for "$step_timeout" program_ended || fail "the close request did not end the program"
+wait "$program_pid"
+status=$?
+program_pid=""
+[[ $status -eq 0 ]] ||
+  fail "the program ended with exit code $status after the close request: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
+echo "$test_name: passed"
