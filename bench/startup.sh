@@ -28,7 +28,7 @@ for tool in Xvfb /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "startup.sh: $tool is not installed (xvfb, time)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "startup: FAILED: no temporary folder" >&2; exit 1; }
 xvfb_pid=""
 cleanup() {
   [[ -n "$xvfb_pid" ]] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }

@@ -36,7 +36,7 @@ fi
 [[ -f "$build/CMakeCache.txt" ]] || fail "$build is not a configured build folder"
 cmake --build "$build" -j "$(nproc)" --target slider runtime_x11 runtime_headless windef >/dev/null
 
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "check-example: FAILED: no temporary folder" >&2; exit 1; }
 # shellcheck source=scripts/lib/xvfb.sh
 source scripts/lib/xvfb.sh
 program_pid=""

@@ -52,7 +52,7 @@ cmake --build "$build" -j "$(nproc)" --target quindle desktop_data slider runtim
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n "$version" ]] || fail "no project version in $build/CMakeCache.txt"
 
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "check-package: FAILED: no temporary folder" >&2; exit 1; }
 # shellcheck source=scripts/lib/xvfb.sh
 source scripts/lib/xvfb.sh
 program_pid=""

@@ -35,7 +35,7 @@ if command -v clang++-16 >/dev/null; then
   for fuzzer in build/fuzz/tests/fuzz/*_fuzzer; do
     [[ -x "$fuzzer" ]] || continue
     corpus="tests/fuzz/corpus/$(basename "$fuzzer")"
-    work=$(mktemp -d)
+    work=$(mktemp -d) || { echo "test.sh: no temporary folder" >&2; exit 1; }
     [[ -d "$corpus" ]] && cp -r "$corpus"/. "$work"/
     echo "-- $(basename "$fuzzer")"
     "$fuzzer" -max_total_time=15 -print_final_stats=0 "$work" 2>&1 | tail -n 2

@@ -29,7 +29,7 @@ for tool in Xvfb xdotool dbus-run-session dbus-send; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh --test installs it)"
 done
 
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "accessibility_test: FAILED: no temporary folder" >&2; exit 1; }
 # shellcheck source=../../scripts/lib/xvfb.sh
 source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 program_pid=""

@@ -32,7 +32,7 @@ for tool in Xvfb xdotool xwininfo xprop xrandr import convert compare identify; 
     fail "$tool is not installed (scripts/install-deps.sh --test installs xvfb, xdotool, x11-utils, x11-xserver-utils, imagemagick)"
 done
 
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "desktop_test: FAILED: no temporary folder" >&2; exit 1; }
 # shellcheck source=../../scripts/lib/xvfb.sh
 source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 program_pid=""

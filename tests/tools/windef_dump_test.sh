@@ -6,7 +6,7 @@
 set -u
 tool=$1
 resource=$2
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "windef_dump_test: FAILED: no temporary folder" >&2; exit 1; }
 trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 failures=0
 
