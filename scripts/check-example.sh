@@ -37,18 +37,9 @@ fi
 cmake --build "$build" -j "$(nproc)" --target slider runtime_x11 runtime_headless windef >/dev/null
 
 work=$(mktemp -d) || { echo "check-example: FAILED: no temporary folder" >&2; exit 1; }
-# shellcheck source=scripts/lib/xvfb.sh
-source scripts/lib/xvfb.sh
-program_pid=""
-cleanup() {
-  if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then
-    kill "$program_pid" 2>/dev/null
-    wait "$program_pid" 2>/dev/null
-  fi
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/lib/desktop.sh
+source scripts/lib/desktop.sh
+trap cleanup_desktop EXIT
 trap 'exit 1' INT TERM HUP
 
 echo "== the development component of $build as another program uses it"
@@ -152,20 +143,7 @@ toggle() {  # toggle X Y EXPECTED-REPORT
 toggle "${switch_a[@]}" "Switch A = 1"
 toggle "${switch_b[@]}" "Switch B = 1"
 toggle "${switch_a[@]}" "Switch A = 0"
-# As in check-package.sh: the press may end the program before the release is sent.
-if ! xdotool key --window "$window" Escape >"$work/xdotool.log" 2>&1; then
-  sleep 0.5
-  if kill -0 "$program_pid" 2>/dev/null; then fail "xdotool could not send Escape: $(cat "$work/xdotool.log")"; fi
-fi
-deadline=$((SECONDS + step_timeout))
-while kill -0 "$program_pid" 2>/dev/null; do
-  ((SECONDS < deadline)) || fail "the example did not end within $step_timeout s of Escape"
-  sleep 0.05
-done
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-[[ $status -eq 0 ]] || fail "the example ended with exit status $status: $(cat "$work/switches.err")"
+end_with_escape "$window" "the example" "$work/switches.err" "$step_timeout"
 printf 'Switch A = 1\nSwitch B = 1\nSwitch A = 0\n' | diff -u --label expected --label reported - "$work/switches.out" ||
   fail "the example reported other changes than the three clicks"
 echo "== library check passed"

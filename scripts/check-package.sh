@@ -53,15 +53,11 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n "$version" ]] || fail "no project version in $build/CMakeCache.txt"
 
 work=$(mktemp -d) || { echo "check-package: FAILED: no temporary folder" >&2; exit 1; }
-# shellcheck source=scripts/lib/xvfb.sh
-source scripts/lib/xvfb.sh
-program_pid=""
+# shellcheck source=scripts/lib/desktop.sh
+source scripts/lib/desktop.sh
 installed_here=""
 cleanup() {
-  if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then
-    kill "$program_pid" 2>/dev/null
-    wait "$program_pid" 2>/dev/null
-  fi
+  stop_program
   stop_xvfb
   if [[ -n "$installed_here" ]] && package_present; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq -o DPkg::Lock::Timeout=120 "$package" >/dev/null 2>&1
@@ -219,22 +215,7 @@ if grep -q XSetClassHint runtime/display/x11/X11Display.cpp; then
   [[ "$(xprop -id "$window" WM_CLASS)" == 'WM_CLASS(STRING) = "quindle", "Quindle"' ]] ||
     fail "the window's class is not quindle, Quindle: $(xprop -id "$window" WM_CLASS)"
 fi
-# xdotool sends the key's press and then its release; the program may have
-# closed its window on the press already, which makes the release fail, so
-# xdotool's own status counts only while the program runs on.
-if ! xdotool key --window "$window" Escape >"$work/xdotool.log" 2>&1; then
-  sleep 0.5
-  if kill -0 "$program_pid" 2>/dev/null; then fail "xdotool could not send Escape: $(cat "$work/xdotool.log")"; fi
-fi
-deadline=$((SECONDS + step_timeout))
-while kill -0 "$program_pid" 2>/dev/null; do
-  ((SECONDS < deadline)) || fail "quindle did not end within $step_timeout s of Escape"
-  sleep 0.05
-done
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-[[ $status -eq 0 ]] || fail "quindle ended with exit status $status: $(cat "$work/program.log")"
+end_with_escape "$window" quindle "$work/program.log" "$step_timeout"
 ! grep -q "accessibility is off" "$work/program.log" ||
   fail "the installed program did not load its accessibility module: $(cat "$work/program.log")"
 stop_xvfb

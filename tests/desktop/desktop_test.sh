@@ -33,18 +33,9 @@ for tool in Xvfb xdotool xwininfo xprop xrandr import convert compare identify; 
 done
 
 work=$(mktemp -d) || { echo "desktop_test: FAILED: no temporary folder" >&2; exit 1; }
-# shellcheck source=../../scripts/lib/xvfb.sh
-source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
-program_pid=""
-cleanup() {
-  if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then
-    kill "$program_pid" 2>/dev/null
-    wait "$program_pid" 2>/dev/null
-  fi
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../../scripts/lib/desktop.sh
+source "$(dirname "$0")/../../scripts/lib/desktop.sh"
+trap cleanup_desktop EXIT
 trap 'exit 1' INT TERM HUP
 
 "$reference_tool" "$work" || fail "the headless reference run failed"
