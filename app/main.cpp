@@ -4,7 +4,7 @@
 #include "app/DisplayChoice.h"
 #include "app/ProgramResources.h"
 #include "app/Quindle.h"
-#include "runtime/display/wayland/WaylandDisplay.h"
+#include "runtime/display/wayland/WaylandLoader.h"
 #include "runtime/display/x11/X11Display.h"
 #include "runtime/system/Program.h"
 
@@ -19,7 +19,7 @@ std::expected<std::unique_ptr<runtime::Display>, std::string> OpenDisplay() {
   if (!order) return std::unexpected(order.error());
   std::string why;
   for (DisplayKind kind : *order) {
-    auto display = kind == DisplayKind::Wayland ? runtime::OpenWaylandDisplay() : runtime::OpenX11Display();
+    auto display = kind == DisplayKind::Wayland ? runtime::LoadWaylandDisplay() : runtime::OpenX11Display();
     if (display) return display;
     why += (why.empty() ? "" : "; ") + display.error();
   }

@@ -159,8 +159,10 @@ for field in Section Maintainer Description Homepage; do
   [[ -n "$(dpkg-deb --field "$deb" "$field")" ]] || fail "the package has no $field"
 done
 depends=$(dpkg-deb --field "$deb" Depends)
-# libsystemd0 comes from the accessibility module, which the program loads.
-[[ "$depends" == *libx11-6* && "$depends" == *libpng16-16* && "$depends" == *libsystemd0* ]] ||
+# libsystemd0 and libwayland-client0 come from the accessibility and Wayland
+# modules, which the program loads.
+[[ "$depends" == *libx11-6* && "$depends" == *libpng16-16* && "$depends" == *libsystemd0* &&
+   "$depends" == *libwayland-client0* ]] ||
   fail "the package's dependencies were not computed from its libraries and module: '$depends'"
 recommends=$(dpkg-deb --field "$deb" Recommends)
 [[ "$recommends" == *libdecor-0-plugin-1-cairo* ]] ||
@@ -219,6 +221,15 @@ end_with_escape "$window" quindle "$work/program.log" "$step_timeout"
 ! grep -q "accessibility is off" "$work/program.log" ||
   fail "the installed program did not load its accessibility module: $(cat "$work/program.log")"
 stop_xvfb
+
+note "quindle loads its Wayland display from where the package put it"
+# No compositor answers: the message must be the connection's, not a missing module's.
+status=0
+(cd "$work" && QUINDLE_DISPLAY=wayland WAYLAND_DISPLAY=no-compositor XDG_RUNTIME_DIR="$work" exec quindle) \
+  >"$work/wayland.log" 2>&1 || status=$?
+[[ $status -ne 0 ]] || fail "quindle reported success without a compositor"
+grep -q "cannot connect to the Wayland compositor" "$work/wayland.log" ||
+  fail "the installed program did not load its Wayland display: $(cat "$work/wayland.log")"
 
 note "apt-get purge removes every file of the package"
 # The folders that no other package shares must go too.

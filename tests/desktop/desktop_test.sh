@@ -5,7 +5,8 @@
 #
 # DESKTOP_REFERENCE runs the same steps on the headless display and writes
 # the layout (where to click) and the frames the screen should show, so that
-# no pixel position is written down here. Steps: the window opens; a click
+# no pixel position is written down here. Steps: the window opens, with no
+# Wayland library loaded (those come with the Wayland display only); a click
 # on check box 4 shows a message box, Enter dismisses it; a click on the
 # switch shows the box for variable 1, Enter dismisses it and the knob is at
 # the right; a click on Close ends the program with exit code 0.
@@ -165,6 +166,8 @@ knob_side() {
       }'
 }
 
+# The X11 session the program should find, whatever session runs the test.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 echo "desktop_test: Xvfb on $DISPLAY, running $quindle"
 "$quindle" >"$work/program.log" 2>&1 &
 program_pid=$!
@@ -175,6 +178,8 @@ wait_for "$step_timeout" find_program_window || fail "the program window \"Capti
 program_window=$(printf '0x%x' "$program_window")
 read -r wx wy ww wh < <(geometry "$program_window")
 [[ "$ww $wh" == "$window_w $window_h" ]] || fail "the program window is ${ww}x${wh}, the headless one ${window_w}x${window_h}"
+wayland_libraries=$(grep -oE '[^/]*(wayland|decor|xkbcommon)[^/]*\.so[^ ]*$' "/proc/$program_pid/maps" | sort -u)
+[[ -z "$wayland_libraries" ]] || fail "the program on X11 loaded Wayland libraries: $(echo $wayland_libraries)"
 
 screen_shows "the window as it opens" "$wx" "$wy" "$ww" "$wh" "$work/window-start.ppm"
 start=$shot
