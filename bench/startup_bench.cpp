@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -53,7 +54,9 @@ struct FrameTimes {
   double cpu = 0;
 };
 
-// Passes everything to the X11 display; closes the program window after its first frame.
+// Passes everything to the X11 display, so that the program does all it does
+// at a real start (placing its window asks for the monitors and the work area);
+// closes the program window after its first frame.
 class CloseAfterFirstFrame final : public runtime::Display {
  public:
   CloseAfterFirstFrame(std::unique_ptr<runtime::Display> display, FrameTimes& times)
@@ -87,8 +90,14 @@ class CloseAfterFirstFrame final : public runtime::Display {
     }
     return display_->NextInput();
   }
+  std::optional<std::chrono::steady_clock::time_point> NextWake() const override { return display_->NextWake(); }
+  runtime::Point SurfaceOrigin(runtime::SurfaceId surface) const override { return display_->SurfaceOrigin(surface); }
   runtime::Size ScreenSize() const override { return display_->ScreenSize(); }
   int Dpi() const override { return display_->Dpi(); }
+  runtime::Rect WorkArea(std::optional<runtime::Point> near) const override { return display_->WorkArea(near); }
+  std::optional<runtime::Rect> SurfaceArea(runtime::SurfaceId surface) const override {
+    return display_->SurfaceArea(surface);
+  }
 
  private:
   std::unique_ptr<runtime::Display> display_;
