@@ -33,6 +33,7 @@ declare -A allowed=(
 # The platform headers, and the one folder that may include each.
 declare -A platform_owner=(
   ['X11/']=runtime/display/x11
+  ['xcb/']=runtime/display/x11
   ['wayland-']=runtime/display/wayland
   ['xkbcommon/']=runtime/display/wayland
   ['libdecor']=runtime/display/wayland

@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,11 +32,13 @@
 // with the runtime's names.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
+
+#include "runtime/display/x11/X11Placement.h"
 
 // X's Expose event type, under a name that does not hide InputEvent's Expose.
 constexpr int kXExpose = Expose;
@@ -89,7 +92,6 @@ constexpr const char* kClassName = "Quindle";
 constexpr std::size_t kStartupChunk = 20;
 constexpr std::size_t kMaxHostName = 256;
 constexpr int kKeycodes = 256;
-constexpr long kMaxCardinals = 1024;  // read of a root window property: 256 desktops' work areas
 
 // The Motif window manager hints: which functions and decorations the frame offers.
 constexpr long kMwmHintsFunctions = 1L << 0;
@@ -198,9 +200,9 @@ class X11Display final : public runtime::Display {
                 Channel::FromMask(visual_->blue_mask)},
         dpi_(DpiFromResources(XResourceManagerString(display))),
         gc_(DefaultGC(display, screen_)) {
-    int event_base = 0, error_base = 0, major = 0, minor = 0;
-    randr_ = XRRQueryExtension(display_, &event_base, &error_base) && XRRQueryVersion(display_, &major, &minor) &&
-             (major > 1 || (major == 1 && minor >= 5));
+    // Asked now, answered while the program builds its first window.
+    placement_.emplace(XGetXCBConnection(display_), RootWindow(display_, screen_), atoms_[kNetWorkarea],
+                       atoms_[kNetCurrentDesktop]);
   }
 
   // The launch that started the program, from DESKTOP_STARTUP_ID; it is
@@ -209,6 +211,7 @@ class X11Display final : public runtime::Display {
 
   ~X11Display() override {
     for (auto& [id, surface] : surfaces_) Release(surface);
+    placement_.reset();  // its answers belong to the connection
     XCloseDisplay(display_);
   }
 
@@ -237,9 +240,8 @@ class X11Display final : public runtime::Display {
   void SetHints(Window window, const SurfaceOptions& options);
   void SetProcessHints(Window window);
   void CompleteStartup(Window window);
-  std::vector<Monitor> Monitors() const;
-  std::optional<Rect> DesktopWorkArea() const;
-  Point Pointer() const;
+  x11::PlacementFacts AskPlacement() const;
+  std::vector<Monitor> Monitors(const x11::PlacementFacts& facts) const;
   void SetTitle(Window window, const std::string& title);
   void Release(Surface& surface) {
     XDestroyWindow(display_, surface.window);
@@ -268,7 +270,8 @@ class X11Display final : public runtime::Display {
   std::map<SurfaceId, Surface> surfaces_;
   std::map<Window, SurfaceId> windows_;
   std::optional<std::string> lost_;
-  bool randr_ = false;  // RandR 1.5, which has monitors
+  // The questions asked when the display opened, until the first placement reads them.
+  mutable std::optional<x11::PlacementQuery> placement_;
   bool presented_ = false;  // a frame has been sent
   bool detectable_repeat_asked_ = false;
   std::array<bool, kKeycodes> keys_down_{};
@@ -455,22 +458,32 @@ Point X11Display::SurfaceOrigin(SurfaceId id) const {
 
 // [SECTION] Monitors
 
+x11::PlacementFacts X11Display::AskPlacement() const {
+  // The answers to the questions asked at the start describe the screen of
+  // then: a program that opens its first window much later asks again.
+  constexpr auto kStillCurrent = std::chrono::seconds(1);
+  if (placement_) {
+    std::optional<x11::PlacementFacts> facts;
+    if (std::chrono::steady_clock::now() - placement_->AskedAt() < kStillCurrent) facts = placement_->Answer();
+    placement_.reset();
+    if (facts) return *facts;
+  }
+  return x11::PlacementQuery(XGetXCBConnection(display_), RootWindow(display_, screen_), atoms_[kNetWorkarea],
+                             atoms_[kNetCurrentDesktop])
+      .Answer();
+}
+
 // The monitors RandR 1.5 lists; where it lists none (an older server, or
 // one without RandR), the heads Xinerama lists, which name no primary one.
-std::vector<Monitor> X11Display::Monitors() const {
+std::vector<Monitor> X11Display::Monitors(const x11::PlacementFacts& facts) const {
   std::vector<Monitor> monitors;
-  const std::optional<Rect> work_area = DesktopWorkArea();
   // _NET_WORKAREA spans all monitors; its part on each is that monitor's work area.
   auto add = [&](Rect area, bool primary) {
-    if (!area.IsEmpty()) monitors.push_back({area, work_area ? work_area->Intersected(area) : Rect{}, primary});
-  };
-  if (randr_) {
-    int count = 0;
-    if (XRRMonitorInfo* info = XRRGetMonitors(display_, RootWindow(display_, screen_), True, &count)) {
-      for (int i = 0; i < count; ++i) add({info[i].x, info[i].y, info[i].width, info[i].height}, info[i].primary != 0);
-      XRRFreeMonitors(info);
+    if (!area.IsEmpty()) {
+      monitors.push_back({area, facts.work_area ? facts.work_area->Intersected(area) : Rect{}, primary});
     }
-  }
+  };
+  for (std::size_t i = 0; i < facts.monitors.size(); ++i) add(facts.monitors[i], facts.primary == i);
   // Xinerama is asked only here, where RandR lists nothing: each question is a round trip.
   int event_base = 0, error_base = 0;
   if (monitors.empty() && XineramaQueryExtension(display_, &event_base, &error_base) && XineramaIsActive(display_)) {
@@ -483,57 +496,18 @@ std::vector<Monitor> X11Display::Monitors() const {
   return monitors;
 }
 
-std::optional<Rect> X11Display::DesktopWorkArea() const {
-  // The window manager's _NET_WORKAREA: x, y, width and height for each desktop.
-  auto cardinals = [this](Atom property) {
-    std::vector<long> values;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, RootWindow(display_, screen_), property, 0, kMaxCardinals, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
-        data != nullptr && type == XA_CARDINAL && format == 32) {
-      // Xlib hands 32-bit items over as longs.
-      const long* longs = reinterpret_cast<const long*>(data);
-      values.assign(longs, longs + count);
-    }
-    if (data != nullptr) XFree(data);
-    return values;
-  };
-  const std::vector<long> areas = cardinals(atoms_[kNetWorkarea]);
-  if (areas.size() < 4) return std::nullopt;
-  const std::vector<long> desktop = cardinals(atoms_[kNetCurrentDesktop]);
-  std::size_t index = desktop.empty() || desktop[0] < 0 ? 0 : static_cast<std::size_t>(desktop[0]) * 4;
-  if (index + 4 > areas.size()) index = 0;
-  const Rect area{static_cast<int>(areas[index]), static_cast<int>(areas[index + 1]),
-                  static_cast<int>(areas[index + 2]), static_cast<int>(areas[index + 3])};
-  if (area.IsEmpty()) return std::nullopt;
-  return area;
-}
-
-Point X11Display::Pointer() const {
-  Window root = 0, child = 0;
-  int x = 0, y = 0, window_x = 0, window_y = 0;
-  unsigned int mask = 0;
-  if (!XQueryPointer(display_, RootWindow(display_, screen_), &root, &child, &x, &y, &window_x, &window_y, &mask)) {
-    return {0, 0};
-  }
-  return {x, y};
-}
-
 Rect X11Display::WorkArea(std::optional<Point> near) const {
   const Size screen = ScreenSize();
   const Rect whole{0, 0, screen.width, screen.height};
-  const std::vector<Monitor> monitors = Monitors();
+  const x11::PlacementFacts facts = AskPlacement();
+  const std::vector<Monitor> monitors = Monitors(facts);
   if (monitors.empty()) {
-    const std::optional<Rect> work_area = DesktopWorkArea();
-    const Rect usable = work_area ? work_area->Intersected(whole) : Rect{};
+    const Rect usable = facts.work_area ? facts.work_area->Intersected(whole) : Rect{};
     return usable.IsEmpty() ? whole : usable;
   }
   // Without a primary monitor, the pointer's monitor is the one in use.
   const bool has_primary = std::ranges::any_of(monitors, [](const Monitor& m) { return m.primary; });
-  return ChooseWorkArea(monitors, near, near || has_primary ? Point{0, 0} : Pointer(), whole);
+  return ChooseWorkArea(monitors, near, near || has_primary ? Point{0, 0} : facts.pointer, whole);
 }
 
 std::optional<Rect> X11Display::SurfaceArea(SurfaceId id) const {

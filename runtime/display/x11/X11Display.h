@@ -9,8 +9,11 @@
 // (WM_CLASS "quindle", "Quindle"), process (_NET_WM_PID) and machine
 // (WM_CLIENT_MACHINE) and answers _NET_WM_PING; the first one completes the
 // launch named by DESKTOP_STARTUP_ID (startup notification), which is taken
-// out of the environment. Monitors come from RandR 1.5 (XRRGetMonitors), work
-// areas from _NET_WORKAREA; without a primary monitor the pointer's is used.
+// out of the environment. Monitors come from RandR 1.5 (GetMonitors), or from
+// Xinerama where RandR lists none, work areas from _NET_WORKAREA; without a
+// primary monitor the pointer's is used. These are asked through the
+// connection's XCB side together, as soon as the display opens, so that the
+// first window is placed without waiting on them (X11Placement.h).
 // The icon from the options goes into _NET_WM_ICON. Presenting converts the presented
 // area of the window's RGBA frame into an XImage of that area's size and puts
 // it with XPutImage (the frame is the only whole-window buffer), on 24- and
@@ -24,8 +27,8 @@
 // ending the process, so that the runtime can end the program its own way.
 // Does not implement: input methods (text is what XLookupString gives, in
 // Latin-1), the MIT-SHM extension, other buttons or the wheel, keyboard focus
-// events (beyond re-reading which keys are down), monitors from Xinerama, or
-// visuals that are not TrueColor.
+// events (beyond re-reading which keys are down), or visuals that are not
+// TrueColor.
 #pragma once
 
 #include <expected>

@@ -1,5 +1,6 @@
 // Tests of the X11 display on a private Xvfb server: presenting, the window's hints, input, close.
 #include "runtime/display/x11/X11Display.h"
+#include "runtime/display/x11/X11Placement.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,11 +25,6 @@
 #include "runtime/error/ErrorReport.h"
 
 extern char** environ;
-
-// libXrandr keeps (and never frees) its record of the extension when asked on
-// a server without RandR, as the Xinerama test's server is; under the leak
-// checker that is not the runtime's leak.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libXrandr.so\n"; }
 
 namespace runtime {
 namespace {
@@ -435,9 +431,36 @@ TEST_F(X11DisplayTest, TheWorkAreaIsThatOfARandrMonitor) {
   EXPECT_EQ(display_->WorkArea(std::nullopt), (Rect{160, 0, 160, 240})) << "the primary";
   EXPECT_EQ(display_->WorkArea(Point{20, 200}), (Rect{0, 0, 160, 240}));
 
+  // The window manager's work area of the current desktop (the second), on the chosen monitor.
+  if (Installed("xprop")) {
+    const std::string xprop = "timeout 10 xprop -display " + server_->Name() + " -root -f ";
+    ASSERT_EQ(std::system((xprop + "_NET_WORKAREA 32c -set _NET_WORKAREA 0,0,320,240,0,20,320,200").c_str()), 0);
+    ASSERT_EQ(std::system((xprop + "_NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 1").c_str()), 0);
+    EXPECT_EQ(display_->WorkArea(std::nullopt), (Rect{160, 20, 160, 200}));
+  }
+
   const SurfaceId surface = display_->CreateSurface(Options("Placed", {40, 30}, Point{170, 20}));
   ASSERT_NE(surface, 0u);
   EXPECT_EQ(display_->SurfaceArea(surface), (Rect{170, 20, 40, 30}));
+}
+
+TEST(X11WorkAreaTest, TheCurrentDesktopsAreaFromTheWindowManagersProperties) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> areas;
+    std::vector<std::uint32_t> desktop;
+    std::optional<Rect> expected;
+  };
+  const std::vector<Case> cases = {
+      {"no property", {}, {}, std::nullopt},
+      {"not one whole area", {0, 0, 100}, {}, std::nullopt},
+      {"no current desktop: the first", {0, 10, 100, 90, 5, 5, 50, 50}, {}, Rect{0, 10, 100, 90}},
+      {"the current desktop's", {0, 10, 100, 90, 5, 5, 50, 50}, {1}, Rect{5, 5, 50, 50}},
+      {"a desktop without an area: the first", {0, 10, 100, 90}, {3}, Rect{0, 10, 100, 90}},
+      {"an empty area", {0, 0, 0, 90}, {0}, std::nullopt},
+      {"beyond an int", {0xFFFFFFF0u, 0, 100, 100}, {}, Rect{1 << 30, 0, 100, 100}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(x11::CurrentWorkArea(c.areas, c.desktop), c.expected) << c.name;
 }
 
 // A server without RandR: the heads Xinerama lists. They name no primary, so
@@ -463,10 +486,13 @@ TEST(X11DisplayLostTest, LosingTheServerIsNotedInsteadOfHangingOrEndingTheProces
   ASSERT_TRUE(display) << display.error();
   EXPECT_FALSE((*display)->Lost());
   server.Kill();
-  // The loop wakes on the broken connection and drains it.
-  pollfd connection{(*display)->ConnectionFd(), POLLIN, 0};
-  ASSERT_EQ(poll(&connection, 1, 10000), 1) << "the connection does not wake the loop";
-  EXPECT_FALSE((*display)->NextInput());
+  // The loop wakes on the broken connection and drains it, for as many turns
+  // as answers came before the end (those to the questions asked at the start).
+  for (int turn = 0; turn < 4 && !(*display)->Lost(); ++turn) {
+    pollfd connection{(*display)->ConnectionFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&connection, 1, 10000), 1) << "the connection does not wake the loop";
+    EXPECT_FALSE((*display)->NextInput());
+  }
   ASSERT_TRUE((*display)->Lost());
   EXPECT_NE((*display)->Lost()->find("lost the connection to the X display"), std::string::npos);
   EXPECT_FALSE((*display)->NextInput()) << "a lost display delivers nothing more";
