@@ -1,9 +1,14 @@
 // A rectangle of RGBA pixels: a window's framebuffer or a decoded picture.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -17,6 +22,38 @@ namespace runtime {
 
 // No bound on an allocation but the memory there is.
 inline constexpr std::size_t kNoAllocationLimit = std::numeric_limits<std::size_t>::max();
+
+// Makes the pages of a large block that is about to be written all present
+// at once: one call to the kernel instead of a page fault for each page (a
+// window's framebuffer is about 160 pages). Only a hint: small blocks are
+// left as they are, and where the kernel cannot (before Linux 5.14) the pages
+// come by faults as usual.
+inline void PrefaultForWriting(void* data, std::size_t bytes) {
+  constexpr std::size_t kWorthIt = 256 * 1024;  // below it, the faults cost less than the call
+  constexpr int kPopulateWrite = 23;             // MADV_POPULATE_WRITE, which older headers lack
+  if (data == nullptr || bytes < kWorthIt) return;
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  // The whole pages inside the block: those at its ends may hold other blocks.
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, kPopulateWrite);
+}
+
+// The allocator of a bitmap's pixels, which are all written as soon as they are had.
+template <typename T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <typename U>
+  PixelAllocator(const PixelAllocator<U>&) noexcept {}
+  T* allocate(std::size_t count) {
+    T* pixels = std::allocator<T>().allocate(count);
+    PrefaultForWriting(pixels, count * sizeof(T));
+    return pixels;
+  }
+  void deallocate(T* pixels, std::size_t count) noexcept { std::allocator<T>().deallocate(pixels, count); }
+  friend bool operator==(const PixelAllocator&, const PixelAllocator&) = default;
+};
 
 class Bitmap {
  public:
@@ -74,7 +111,7 @@ class Bitmap {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<Rgba> pixels_;
+  std::vector<Rgba, PixelAllocator<Rgba>> pixels_;
 };
 
 }  // namespace runtime
