@@ -18,8 +18,8 @@
 #include "runtime/paint/Geometry.h"
 #include "runtime/paint/Painter.h"
 #include "runtime/window/ControlHost.h"
-#include "runtime/window/DpiScale.h"
 #include "runtime/window/ControlPlace.h"
+#include "runtime/window/DpiScale.h"
 
 namespace runtime {
 
@@ -46,7 +46,7 @@ class Control {
   // Where the control was put in its window's units, from which a window
   // laid out again at another DPI derives its bounds.
   const ControlPlace& GetPlace() const { return place_; }
-  void SetPlace(ControlPlace placement) { place_ = std::move(placement); }
+  void SetPlace(ControlPlace place) { place_ = std::move(place); }
 
   bool IsVisible() const { return visibility_ == Visibility::Shown; }
   void SetVisibility(Visibility visibility);

@@ -14,10 +14,11 @@
 //
 // A window is laid out at a DPI (fonts, control rectangles, framebuffer).
 // When the display says that its surface should be drawn at another one
-// (ScaleChanged, which HandleInput takes), ChangeDpi asks the window's WindowLayout for the layout at
-// that DPI and takes it over in place: the same controls with their state
-// (focus, the mouse capture, a press, checked boxes, pictures), new fonts and
-// rectangles, and a new framebuffer, all of it repainted.
+// (ScaleChanged, which HandleInput takes), ChangeDpi asks the window's
+// WindowLayout for the layout at that DPI and takes it over in place: the
+// same controls with their state (focus, the mouse capture, a press, checked
+// boxes, pictures), new fonts and rectangles, and a new framebuffer (still
+// the window's one), all of it repainted.
 #pragma once
 
 #include <cstddef>
