@@ -548,35 +548,37 @@ void WaylandDisplay::SetSurfaceDpi(SurfaceId id, int dpi, Size client) {
 
 void WaylandDisplay::ApplyGeometry(Surface& surface, const BufferGeometry& geometry) {
   surface.geometry_pending = false;
-  const Size old_size = surface.geometry.surface;
+  const Size size = geometry.surface;
+  if (size != surface.geometry.surface) {
+    // The window's size in surface units moved with the rounding of its new
+    // layout: it stays fixed, at that size. First, while the old buffer and
+    // scale are still in place: libdecor may commit the surface here.
+    if (surface.toplevel) {
+      xdg_toplevel_set_min_size(surface.toplevel, size.width, size.height);
+      xdg_toplevel_set_max_size(surface.toplevel, size.width, size.height);
+    }
+    if (surface.frame) {
+      libdecor_frame_set_min_content_size(surface.frame, size.width, size.height);
+      libdecor_frame_set_max_content_size(surface.frame, size.width, size.height);
+      libdecor_state* state = libdecor_state_new(size.width, size.height);
+      libdecor_frame_commit(surface.frame, state, nullptr);
+      libdecor_state_free(state);
+    }
+  }
   if (geometry.buffer != surface.geometry.buffer) {
     // The compositor may still read one of the old buffers: wl_shm lets a
     // client destroy a buffer it has attached, the contents stay shown.
     surface.buffers = std::make_unique<ShmBuffers>(shm_, geometry.buffer);
   }
+  // Applied by the commit that attaches the first buffer of the new size.
   if (geometry.viewport) {
     if (!surface.viewport) surface.viewport = wp_viewporter_get_viewport(viewporter_, surface.surface);
-    wp_viewport_set_destination(surface.viewport, geometry.surface.width, geometry.surface.height);
+    wp_viewport_set_destination(surface.viewport, size.width, size.height);
   } else if (surface.viewport) {
     wp_viewport_set_destination(surface.viewport, -1, -1);  // unset: the buffer's own size
   }
   wl_surface_set_buffer_scale(surface.surface, geometry.buffer_scale);
   surface.geometry = geometry;
-  if (geometry.surface == old_size) return;
-  // The window's size in surface units moved by the rounding of its new
-  // layout: it stays fixed, at that size.
-  const Size size = geometry.surface;
-  if (surface.toplevel) {
-    xdg_toplevel_set_min_size(surface.toplevel, size.width, size.height);
-    xdg_toplevel_set_max_size(surface.toplevel, size.width, size.height);
-  }
-  if (surface.frame) {
-    libdecor_frame_set_min_content_size(surface.frame, size.width, size.height);
-    libdecor_frame_set_max_content_size(surface.frame, size.width, size.height);
-    libdecor_state* state = libdecor_state_new(size.width, size.height);
-    libdecor_frame_commit(surface.frame, state, nullptr);
-    libdecor_state_free(state);
-  }
 }
 
 // [SECTION] Reading the connection
