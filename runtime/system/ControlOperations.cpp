@@ -89,8 +89,8 @@ void SetProperty(int number, int property, std::string_view value) {
   if (!given) return;
   // The side is kept as it was given, in the window's units, so that the
   // window laid out at another DPI derives its pixels from this value.
-  ControlPlace placement = control->GetPlace();
-  PlacedSide& side = placement.Side(edge);
+  ControlPlace place = control->GetPlace();
+  PlacedSide& side = place.Side(edge);
   side = PlacedSide{PlacedSide::From::Program, *given};
   const int pixels = SidePixels(side, edge, CurrentWindow()->GetUnits());
   Rect bounds = control->Bounds();
@@ -100,7 +100,7 @@ void SetProperty(int number, int property, std::string_view value) {
     case Edge::Width: bounds.width = pixels; break;
     case Edge::Height: bounds.height = pixels; break;
   }
-  control->SetPlace(std::move(placement));
+  control->SetPlace(std::move(place));
   control->SetBounds(bounds);
 }
 

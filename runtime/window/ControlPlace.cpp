@@ -32,10 +32,10 @@ int SidePixels(const PlacedSide& side, Edge edge, const Units& units, int natura
   return converted;
 }
 
-Rect PlaceAt(const ControlPlace& placement, const Units& units, Size natural) {
-  return {SidePixels(placement.x, Edge::X, units), SidePixels(placement.y, Edge::Y, units),
-          SidePixels(placement.width, Edge::Width, units, natural.width),
-          SidePixels(placement.height, Edge::Height, units, natural.height)};
+Rect PlaceAt(const ControlPlace& place, const Units& units, Size natural) {
+  return {SidePixels(place.x, Edge::X, units), SidePixels(place.y, Edge::Y, units),
+          SidePixels(place.width, Edge::Width, units, natural.width),
+          SidePixels(place.height, Edge::Height, units, natural.height)};
 }
 
 }  // namespace runtime

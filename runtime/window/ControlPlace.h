@@ -39,6 +39,6 @@ struct ControlPlace {
 // gives, for a width or height that takes it.
 int SidePixels(const PlacedSide& side, Edge edge, const Units& units, int natural = 0);
 // The control's rectangle in `units`.
-Rect PlaceAt(const ControlPlace& placement, const Units& units, Size natural);
+Rect PlaceAt(const ControlPlace& place, const Units& units, Size natural);
 
 }  // namespace runtime

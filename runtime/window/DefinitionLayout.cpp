@@ -47,8 +47,8 @@ std::expected<DefinitionLayout::Metrics, RuntimeError> DefinitionLayout::Measure
 }
 
 Rect DefinitionLayout::Place(const Control& control, const Font* font, const Metrics& metrics) {
-  const ControlPlace& placement = control.GetPlace();
-  return PlaceAt(placement, metrics.units, NaturalSize(control.Kind(), placement.natural_text, font, metrics.measure));
+  const ControlPlace& place = control.GetPlace();
+  return PlaceAt(place, metrics.units, NaturalSize(control.Kind(), place.natural_text, font, metrics.measure));
 }
 
 std::expected<LaidOutWindow, RuntimeError> DefinitionLayout::Lay(const Window& window, int dpi) const {
