@@ -6,7 +6,9 @@
 // back into the runtime. The event loop waits on the display's connection
 // (ConnectionFd) beside its other sources and then drains NextInput; a
 // display that makes input of its own at a time (key repeat) says when with
-// NextWake, which the loop includes in its wait. Three displays implement it:
+// NextWake, which the loop includes in its wait. A display whose surfaces may
+// change scale (Wayland) sends ScaleChanged; the window is laid out again at
+// the new DPI and answers with SetSurfaceDpi. Three displays implement it:
 // the X11 display and the Wayland display for the real screen
 // (runtime/display/x11, runtime/display/wayland) and the headless display for
 // tests and tools (runtime/display/headless).
@@ -51,6 +53,7 @@ struct InputEvent {
     KeyUp,         // the key released; auto-repeat sends none before the real release
     CloseRequest,  // the platform asks to close the surface (its title bar, the window manager)
     Expose,        // the surface's pixels were lost and must be presented again
+    ScaleChanged,  // the surface should now be drawn at `dpi` (it moved to an output of another scale)
   };
   Type type = Type::MouseMove;
   SurfaceId surface = 0;
@@ -59,6 +62,7 @@ struct InputEvent {
   bool shift = false;
   bool repeat = false;  // KeyDown: sent by auto-repeat, not by a new press
   std::string text;   // key events: the typed text, if any
+  int dpi = 0;        // ScaleChanged: the DPI the surface's window should be laid out at
 };
 
 class Display {
@@ -71,6 +75,15 @@ class Display {
 
   // Shows `area` of `frame` (the surface's whole client area) on the surface.
   virtual void Present(SurfaceId surface, const Bitmap& frame, Rect area) = 0;
+  // The answer to a ScaleChanged: the surface's window is now laid out at
+  // `dpi` (the DPI asked for, or the one it kept when it could not follow)
+  // with a client area of `client` pixels, and the frames presented from now
+  // on are that size. A display that sends no ScaleChanged needs nothing here.
+  virtual void SetSurfaceDpi(SurfaceId surface, int dpi, Size client) {
+    (void)surface;
+    (void)dpi;
+    (void)client;
+  }
 
   // The connection that the event loop polls: readable when input may have
   // arrived. -1 for a display without one (the headless display), which

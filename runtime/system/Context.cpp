@@ -133,10 +133,10 @@ bool Context::RouteNextInput() {
 void Context::RouteInput(const InputEvent& input) {
   if (modal_) {
     // While a message box is open only it takes input; the program's windows
-    // still repaint what was lost.
+    // still repaint what was lost and follow their surfaces' scale.
     if (input.surface == modal_->Surface()) {
       modal_->HandleInput(input);
-    } else if (input.type == InputEvent::Type::Expose) {
+    } else if (input.type == InputEvent::Type::Expose || input.type == InputEvent::Type::ScaleChanged) {
       if (Window* window = WindowOn(input.surface)) window->HandleInput(input);
     }
     return;

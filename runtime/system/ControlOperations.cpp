@@ -1,6 +1,9 @@
 // Controls made at run time, hiding, and properties by number.
 #include "runtime/system/ControlOperations.h"
 
+#include <optional>
+#include <utility>
+
 #include "runtime/system/Context.h"
 #include "runtime/window/ImageControl.h"
 #include "runtime/window/Property.h"
@@ -71,19 +74,33 @@ std::string GetProperty(int number, int property) {
 void SetProperty(int number, int property, std::string_view value) {
   Control* control = FindControl(number);
   if (!control) return;
-  const Units& units = CurrentWindow()->GetUnits();
-  Rect bounds = control->Bounds();
-  std::optional<int> pixels;
+  Edge edge = Edge::X;
   switch (property) {
     case Prop::Text: control->SetText(value); return;
-    case Prop::Xpos: pixels = units.TextToPixelsX(value); if (pixels) bounds.x = *pixels; break;
-    case Prop::Ypos: pixels = units.TextToPixelsY(value); if (pixels) bounds.y = *pixels; break;
-    case Prop::Width: pixels = units.TextToPixelsX(value); if (pixels) bounds.width = std::max(0, *pixels); break;
-    case Prop::Height: pixels = units.TextToPixelsY(value); if (pixels) bounds.height = std::max(0, *pixels); break;
+    case Prop::Xpos: edge = Edge::X; break;
+    case Prop::Ypos: edge = Edge::Y; break;
+    case Prop::Width: edge = Edge::Width; break;
+    case Prop::Height: edge = Edge::Height; break;
     case Prop::Imm:
     case Prop::Centered: control->SetFlagProperty(property, IsOn(value)); return;
     default: return;
   }
+  const std::optional<UnitValue> given = Units::Parse(value);
+  if (!given) return;
+  // The side is kept as it was given, in the window's units, so that the
+  // window laid out at another DPI derives its pixels from this value.
+  ControlPlace place = control->GetPlace();
+  PlacedSide& side = place.Side(edge);
+  side = PlacedSide{PlacedSide::From::Program, *given};
+  const int pixels = SidePixels(side, edge, CurrentWindow()->GetUnits());
+  Rect bounds = control->Bounds();
+  switch (edge) {
+    case Edge::X: bounds.x = pixels; break;
+    case Edge::Y: bounds.y = pixels; break;
+    case Edge::Width: bounds.width = pixels; break;
+    case Edge::Height: bounds.height = pixels; break;
+  }
+  control->SetPlace(std::move(place));
   control->SetBounds(bounds);
 }
 

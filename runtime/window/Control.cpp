@@ -10,6 +10,12 @@ void Control::SetBounds(Rect bounds) {
   Invalidate();
 }
 
+void Control::ChangeFont(std::shared_ptr<const Font> font) {
+  if (font == font_) return;
+  font_ = std::move(font);
+  Invalidate();
+}
+
 void Control::SetVisibility(Visibility visibility) {
   if (visibility == visibility_) return;
   visibility_ = visibility;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/paint/Color.h"
 #include "runtime/window/ControlKind.h"
@@ -17,6 +18,7 @@
 #include "runtime/paint/Geometry.h"
 #include "runtime/paint/Painter.h"
 #include "runtime/window/ControlHost.h"
+#include "runtime/window/ControlPlace.h"
 #include "runtime/window/DpiScale.h"
 
 namespace runtime {
@@ -41,6 +43,10 @@ class Control {
 
   Rect Bounds() const { return bounds_; }
   void SetBounds(Rect bounds);
+  // Where the control was put in its window's units, from which a window
+  // laid out again at another DPI derives its bounds.
+  const ControlPlace& GetPlace() const { return place_; }
+  void SetPlace(ControlPlace place) { place_ = std::move(place); }
 
   bool IsVisible() const { return visibility_ == Visibility::Shown; }
   void SetVisibility(Visibility visibility);
@@ -51,6 +57,8 @@ class Control {
   virtual void SetText(std::string_view text);
 
   void SetFont(std::shared_ptr<const Font> font, Rgba color) { font_ = std::move(font); text_color_ = color; }
+  // The same font at another DPI, in the same colour.
+  void ChangeFont(std::shared_ptr<const Font> font);
   const Font* TextFont() const { return font_.get(); }
 
   // Whether Tab reaches the control (a visible, enabled tab stop).
@@ -94,6 +102,7 @@ class Control {
   int number_;
   int kind_;
   Rect bounds_;
+  ControlPlace place_;
   Visibility visibility_ = Visibility::Shown;
   Enablement enablement_ = Enablement::Enabled;
   bool skip_ = false;

@@ -2,6 +2,9 @@
 #include "runtime/window/MessageBox.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "runtime/events/EventNumber.h"
 #include "runtime/window/Button.h"
@@ -22,6 +25,44 @@ constexpr int kMinimumWidth = 180;
 
 int Scaled(int pixels, int dpi) { return (pixels * dpi + kDefaultDpi / 2) / kDefaultDpi; }
 
+// The box at a DPI: its client size, the text's and the button's rectangles.
+struct BoxLayout {
+  std::shared_ptr<const Font> font;
+  Size client;
+  Rect text;
+  Rect button;
+};
+
+std::expected<BoxLayout, RuntimeError> LayBox(Fonts& fonts, std::string_view text, int dpi) {
+  auto font = fonts.Open(FontRequest{.face = std::string(kDefaultFontFace), .points = kDefaultFontPoints}, dpi);
+  if (!font) return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, font.error()));
+  const int margin = Scaled(kMargin, dpi);
+  const Size button{Scaled(kButtonWidth, dpi), Scaled(kButtonHeight, dpi)};
+  const int gap = Scaled(kButtonGap, dpi);
+  const Size text_size{(*font)->TextWidth(text), (*font)->Height()};
+  const Size client{std::max({Scaled(kMinimumWidth, dpi), text_size.width + 2 * margin, button.width + 2 * margin}),
+                    margin + text_size.height + margin + button.height + gap};
+  return BoxLayout{*font, client, {margin, margin, text_size.width, text_size.height},
+                   {client.width - margin - button.width, client.height - gap - button.height, button.width,
+                    button.height}};
+}
+
+// The box laid out again at another DPI: the same code as when it opened.
+class MessageBoxLayout final : public WindowLayout {
+ public:
+  MessageBoxLayout(Fonts& fonts, std::string text) : fonts_(fonts), text_(std::move(text)) {}
+
+  std::expected<LaidOutWindow, RuntimeError> Lay(const Window&, int dpi) const override {
+    auto box = LayBox(fonts_, text_, dpi);
+    if (!box) return std::unexpected(box.error());
+    return LaidOutWindow{box->client, Units(), {{box->font, box->text}, {box->font, box->button}}};
+  }
+
+ private:
+  Fonts& fonts_;
+  std::string text_;
+};
+
 }  // namespace
 
 MessageBox::MessageBox(Display& display, Fonts& fonts, const ModuleList& modules)
@@ -41,15 +82,8 @@ Point MessageBox::Place(Size client, SurfaceId owner) const {
 
 std::expected<void, RuntimeError> MessageBox::Open(std::string_view text, std::string_view caption,
                                                    SurfaceId owner) {
-  const int dpi = display_.Dpi();
-  auto font = fonts_.Open(FontRequest{.face = std::string(kDefaultFontFace), .points = kDefaultFontPoints}, dpi);
-  if (!font) return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, font.error()));
-  const int margin = Scaled(kMargin, dpi);
-  const Size button{Scaled(kButtonWidth, dpi), Scaled(kButtonHeight, dpi)};
-  const int gap = Scaled(kButtonGap, dpi);
-  const Size text_size{(*font)->TextWidth(text), (*font)->Height()};
-  const Size client{std::max({Scaled(kMinimumWidth, dpi), text_size.width + 2 * margin, button.width + 2 * margin}),
-                    margin + text_size.height + margin + button.height + gap};
+  auto box = LayBox(fonts_, text, display_.Dpi());
+  if (!box) return std::unexpected(box.error());
 
   window_ = std::make_unique<Window>(
       display_, modules_,
@@ -57,22 +91,23 @@ std::expected<void, RuntimeError> MessageBox::Open(std::string_view text, std::s
         if (event == Event::Accepted && control == kOkNumber) dismissed_ = true;
       },
       CancelAction::Ignore);
-  SurfaceOptions options{std::string(caption), client, Place(client, owner), SurfaceKind::MessageBox, owner, std::nullopt};
+  SurfaceOptions options{std::string(caption), box->client, Place(box->client, owner), SurfaceKind::MessageBox,
+                         owner, std::nullopt};
   if (auto created = window_->Create(options); !created) return std::unexpected(created.error());
 
   auto label = std::make_unique<StringControl>(*window_, kTextNumber);
-  label->SetFont(*font, kWindowText);
+  label->SetFont(box->font, kWindowText);
   label->SetText(text);
-  label->SetBounds({margin, margin, text_size.width, text_size.height});
+  label->SetBounds(box->text);
   window_->Add(std::move(label));
 
   auto ok = std::make_unique<Button>(*window_, kOkNumber, 0);
-  ok->SetFont(*font, kWindowText);
+  ok->SetFont(box->font, kWindowText);
   ok->SetText(kOkText);
-  ok->SetBounds({client.width - margin - button.width, client.height - gap - button.height, button.width,
-                 button.height});
+  ok->SetBounds(box->button);
   Button& ok_button = static_cast<Button&>(window_->Add(std::move(ok)));
   window_->SetDefaultButton(&ok_button);
+  window_->SetLayout(std::make_unique<MessageBoxLayout>(fonts_, std::string(text)));
   window_->FocusFirst();
   return {};
 }

@@ -53,8 +53,8 @@ int Units::Convert(std::int64_t value, std::int64_t m, std::int64_t d) {
   return ClampToInt(DivideRounded(product, d));
 }
 
-std::optional<int> Units::TextToPixels(std::string_view text, std::int64_t m) const {
-  // Parse "[-]digits[.digits]" exactly, as a fraction whole/scale.
+std::optional<UnitValue> Units::Parse(std::string_view text) {
+  // "[-]digits[.digits]" exactly, as a fraction whole/scale.
   bool negative = !text.empty() && text.front() == '-';
   if (negative) text.remove_prefix(1);
   std::size_t dot = text.find('.');
@@ -71,14 +71,24 @@ std::optional<int> Units::TextToPixels(std::string_view text, std::int64_t m) co
     fraction = fraction * 10 + (c - '0');
     scale *= 10;
   }
-  std::int64_t numerator = (whole * scale + fraction) * (negative ? -1 : 1);
+  return UnitValue{(whole * scale + fraction) * (negative ? -1 : 1), scale};
+}
+
+int Units::Convert(UnitValue value, std::int64_t m) const {
+  if (value.scale <= 1) return Convert(value.numerator, m, d_);
   // The largest value by a large factor (a screen of absurd dpi) is far
   // past any int: it saturates rather than overflowing.
   std::int64_t product = 0;
-  if (__builtin_mul_overflow(numerator, m, &product)) {
-    return negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  if (__builtin_mul_overflow(value.numerator, m, &product)) {
+    return value.numerator < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
   }
-  return ClampToInt(DivideRounded(product, d_ * scale));
+  return ClampToInt(DivideRounded(product, d_ * value.scale));
+}
+
+std::optional<int> Units::TextToPixels(std::string_view text, std::int64_t m) const {
+  const std::optional<UnitValue> value = Parse(text);
+  if (!value) return std::nullopt;
+  return Convert(*value, m);
 }
 
 std::string Units::PixelsToText(int pixels, std::int64_t m) const {

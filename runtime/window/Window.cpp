@@ -2,6 +2,7 @@
 #include "runtime/window/Window.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <utility>
 
@@ -12,7 +13,7 @@
 namespace runtime {
 
 Window::Window(Display& display, const ModuleList& modules, EventSink sink, CancelAction cancel)
-    : display_(display), modules_(modules), sink_(std::move(sink)), cancel_(cancel) {}
+    : display_(display), modules_(modules), sink_(std::move(sink)), cancel_(cancel), dpi_(display.Dpi()) {}
 
 Window::~Window() {
   if (surface_ != 0) display_.DestroySurface(surface_);
@@ -33,7 +34,41 @@ std::expected<void, RuntimeError> Window::Create(const SurfaceOptions& options, 
   }
   title_ = options.title;
   kind_ = options.kind;
+  largest_allocation_ = largest_allocation;
   frame_ = std::move(*frame);
+  dirty_ = frame_.Bounds();
+  return {};
+}
+
+std::expected<void, RuntimeError> Window::ChangeDpi(int dpi) {
+  auto laid = LayOutAt(dpi);
+  if (surface_ != 0) display_.SetSurfaceDpi(surface_, dpi_, frame_.GetSize());
+  return laid;
+}
+
+std::expected<void, RuntimeError> Window::LayOutAt(int dpi) {
+  if (dpi == dpi_) return {};
+  if (!layout_) {
+    return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, "the window cannot be laid out again"));
+  }
+  auto laid = layout_->Lay(*this, dpi);
+  if (!laid) return std::unexpected(laid.error());
+  assert(laid->controls.size() == controls_.size() && "a layout places every control");
+  std::optional<Bitmap> frame =
+      Bitmap::Allocate(laid->client.width, laid->client.height, kWindowFace, largest_allocation_);
+  if (!frame) {
+    return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {},
+                                     "no memory for a framebuffer of " + std::to_string(laid->client.width) +
+                                         " x " + std::to_string(laid->client.height) + " pixels"));
+  }
+  // Nothing can fail from here on: the window takes the new layout whole.
+  dpi_ = dpi;
+  units_ = laid->units;
+  frame_ = std::move(*frame);
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    if (laid->controls[i].font) controls_[i]->ChangeFont(std::move(laid->controls[i].font));
+    controls_[i]->SetBounds(laid->controls[i].bounds);
+  }
   dirty_ = frame_.Bounds();
   return {};
 }
@@ -168,6 +203,11 @@ void Window::HandleInput(const InputEvent& input) {
       break;
     case InputEvent::Type::Expose:
       Invalidate(frame_.Bounds());
+      break;
+    case InputEvent::Type::ScaleChanged:
+      // A window that cannot follow stays at its DPI, and the display, told
+      // so, shows it at that DPI (scaled by the compositor): nothing is lost.
+      (void)ChangeDpi(input.dpi);
       break;
   }
 }

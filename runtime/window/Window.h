@@ -11,6 +11,14 @@
 // input into the runtime's events through the window's EventSink. Setters
 // only mark rectangles dirty; Paint repaints the dirty part once per turn of
 // the loop and presents just that part.
+//
+// A window is laid out at a DPI (fonts, control rectangles, framebuffer).
+// When the display says that its surface should be drawn at another one
+// (ScaleChanged, which HandleInput takes), ChangeDpi asks the window's
+// WindowLayout for the layout at that DPI and takes it over in place: the
+// same controls with their state (focus, the mouse capture, a press, checked
+// boxes, pictures), new fonts and rectangles, and a new framebuffer (still
+// the window's one), all of it repainted.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +36,7 @@
 #include "runtime/window/Control.h"
 #include "runtime/window/ControlHost.h"
 #include "runtime/window/Units.h"
+#include "runtime/window/WindowLayout.h"
 
 namespace runtime {
 
@@ -57,6 +66,14 @@ class Window final : public ControlHost {
 
   const Units& GetUnits() const { return units_; }
   void SetUnits(Units units) { units_ = units; }
+  // How the window was laid out; without one it cannot change its DPI.
+  void SetLayout(std::unique_ptr<WindowLayout> layout) { layout_ = std::move(layout); }
+  // Lays the window out again at `dpi`, as its surface's new scale asks, and
+  // tells the display the DPI it is now at. When that cannot be done (no
+  // layout, a font or framebuffer that cannot be had, a client area larger
+  // than a window may be) the window stays as it was, at its old DPI, and
+  // the error says why.
+  std::expected<void, RuntimeError> ChangeDpi(int dpi);
 
   Control& Add(std::unique_ptr<Control> control);
   Control* Find(int number) const;
@@ -93,7 +110,8 @@ class Window final : public ControlHost {
   void Post(int event, int control) override { sink_(event, control); }
   void Invalidate(Rect area) override;
   const ModuleList& Modules() const override { return modules_; }
-  int Dpi() const override { return display_.Dpi(); }
+  // The DPI the window is laid out at: the display's when it was made, then its surface's.
+  int Dpi() const override { return dpi_; }
 
  private:
   Control* HitTest(Point point) const;
@@ -102,6 +120,7 @@ class Window final : public ControlHost {
   void HandleKeyUp(const InputEvent& input);
   // Lets go of the control that Space holds down, clicking it or not.
   void ReleaseKeyPress(bool click);
+  std::expected<void, RuntimeError> LayOutAt(int dpi);
 
   Display& display_;
   const ModuleList& modules_;
@@ -111,8 +130,11 @@ class Window final : public ControlHost {
   std::string title_;
   SurfaceKind kind_ = SurfaceKind::Dialog;
   Bitmap frame_;
+  std::size_t largest_allocation_ = kNoAllocationLimit;
   Rect dirty_;
   Units units_;
+  int dpi_;
+  std::unique_ptr<WindowLayout> layout_;
   std::vector<std::unique_ptr<Control>> controls_;
   Control* focus_ = nullptr;
   Control* capture_ = nullptr;

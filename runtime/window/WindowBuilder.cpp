@@ -15,7 +15,6 @@ namespace runtime {
 namespace {
 
 constexpr std::string_view kUseModule = "CTLUSE";
-constexpr int kMinimumClientSide = 1;
 
 struct ResolvedFont {
   std::shared_ptr<const Font> font;
@@ -58,63 +57,45 @@ int Given(std::int32_t value) { return windef::IsGiven(value) ? value : 0; }
 
 int Bounded(int pixels) { return std::clamp(pixels, -kMaxCoordinate, kMaxCoordinate); }
 
+// Where the record puts a control: its position (0 where it gives none),
+// and its size, or the extent of its text where it gives none.
+ControlPlace PlaceOf(const windef::Control& record) {
+  auto given = [](std::int32_t value) { return PlacedSide{PlacedSide::From::Definition, {Given(value), 1}}; };
+  auto size = [&](std::int32_t value) {
+    return windef::IsGiven(value) ? given(value) : PlacedSide{PlacedSide::From::Natural, {}};
+  };
+  const windef::Position& p = record.position;
+  return ControlPlace{given(p.x), given(p.y), size(p.width), size(p.height), record.text};
+}
+
 class ControlFactory {
  public:
   ControlFactory(Window& window, const BuildContext& context, const FontRequest& window_request, Rgba window_color,
-                 std::shared_ptr<const Font> window_font, FontMeasure measure)
+                 const DefinitionLayout::Metrics& metrics)
       : window_(window), context_(context), window_request_(window_request), window_color_(window_color),
-        window_font_(std::move(window_font)), measure_(measure) {}
+        metrics_(metrics) {}
 
   std::expected<void, RuntimeError> Build(const windef::Control& record);
 
  private:
   std::expected<ResolvedFont, RuntimeError> FontFor(const windef::Control& record);
-  Rect Place(const windef::Control& record, const Font& font) const;
   std::expected<void, RuntimeError> BindVariable(CheckBox& box, const windef::Control& record);
 
   Window& window_;
   const BuildContext& context_;
   FontRequest window_request_;
   Rgba window_color_;
-  std::shared_ptr<const Font> window_font_;
-  FontMeasure measure_;
+  const DefinitionLayout::Metrics& metrics_;
   std::size_t next_variable_ = 0;
 };
 
 std::expected<ResolvedFont, RuntimeError> ControlFactory::FontFor(const windef::Control& record) {
-  if (!record.font) return ResolvedFont{window_font_, window_color_};
+  if (!record.font) return ResolvedFont{metrics_.font, window_color_};
   Rgba color;
   FontRequest request = Inherit(window_request_, window_color_, record.font, color);
   auto font = context_.fonts.Open(request, context_.display.Dpi());
   if (!font) return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, font.error()));
   return ResolvedFont{*font, color};
-}
-
-Rect ControlFactory::Place(const windef::Control& record, const Font& font) const {
-  const Units& units = window_.GetUnits();
-  const int w = measure_.average_width;
-  const int h = measure_.height;
-  const windef::Position& p = record.position;
-  int text_width = record.text.empty() ? 0 : font.TextWidth(record.text);
-  int width = 0;
-  int height = 0;
-  switch (record.kind) {
-    case windef::Kind::String:
-      width = text_width;
-      height = font.Height() + h / 4;
-      break;
-    case windef::Kind::Button:
-      width = std::max(8 * w, text_width + 3 * w);
-      height = font.Height() + 3 * h / 4;
-      break;
-    case windef::Kind::CheckBox:
-      width = text_width + 4 * w;
-      height = font.Height() + h / 4;
-      break;
-  }
-  if (windef::IsGiven(p.width)) width = units.ToPixelsX(p.width);
-  if (windef::IsGiven(p.height)) height = units.ToPixelsY(p.height);
-  return {Bounded(units.ToPixelsX(Given(p.x))), Bounded(units.ToPixelsY(Given(p.y))), Bounded(width), Bounded(height)};
 }
 
 std::expected<void, RuntimeError> ControlFactory::BindVariable(CheckBox& box, const windef::Control& record) {
@@ -178,7 +159,8 @@ std::expected<void, RuntimeError> ControlFactory::Build(const windef::Control& r
   if (check_box) {
     if (auto bound = BindVariable(*check_box, record); !bound) return bound;
   }
-  control->SetBounds(Place(record, *font->font));
+  control->SetPlace(PlaceOf(record));
+  control->SetBounds(DefinitionLayout::Place(*control, font->font.get(), metrics_));
   if (record.flags & windef::ControlFlags::Hide) control->SetVisibility(Visibility::Hidden);
   if (record.flags & windef::ControlFlags::Disable) control->SetEnablement(Enablement::Disabled);
   control->SetSkip((record.flags & windef::ControlFlags::Skip) != 0);
@@ -189,32 +171,23 @@ std::expected<void, RuntimeError> ControlFactory::Build(const windef::Control& r
 
 }  // namespace
 
-FontMeasure MeasureFont(const Font& font) {
-  return {font.AverageCharWidth(), font.Height()};
-}
-
 std::expected<std::unique_ptr<Window>, RuntimeError> BuildWindow(const windef::Window& record,
                                                                  const BuildContext& context) {
   Rgba color;
   FontRequest default_request{.face = std::string(kDefaultFontFace), .points = kDefaultFontPoints};
   FontRequest request = Inherit(default_request, kWindowText, record.font, color);
-  auto font = context.fonts.Open(request, context.display.Dpi());
-  if (!font) return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, font.error()));
-  FontMeasure measure = MeasureFont(**font);
-  Units units(UnitsOf(record.flags_a), measure, context.display.Dpi());
+  auto layout = std::make_unique<DefinitionLayout>(context.fonts, request, UnitsOf(record.flags_a),
+                                                   UnitValue{Given(record.position.width), 1},
+                                                   UnitValue{Given(record.position.height), 1});
+  auto metrics = layout->Measure(context.display.Dpi());
+  if (!metrics) return std::unexpected(metrics.error());
+  const Units& units = metrics->units;
 
   SurfaceOptions options;
   options.title = record.text;
   options.kind = SurfaceKind::Dialog;
   options.icon = LoadProgramIcon(context.modules);
-  options.client = {std::max(kMinimumClientSide, units.ToPixelsX(Given(record.position.width))),
-                    std::max(kMinimumClientSide, units.ToPixelsY(Given(record.position.height)))};
-  if (options.client.width > kMaxClientSide || options.client.height > kMaxClientSide) {
-    return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {},
-                                     "a window of " + std::to_string(options.client.width) + " x " +
-                                         std::to_string(options.client.height) + " pixels is larger than " +
-                                         std::to_string(kMaxClientSide) + " x " + std::to_string(kMaxClientSide)));
-  }
+  options.client = metrics->client;
   if (windef::IsGiven(record.position.x) && windef::IsGiven(record.position.y)) {
     options.position = Point{Bounded(units.ToPixelsX(record.position.x)), Bounded(units.ToPixelsY(record.position.y))};
   } else if (record.flags_a & windef::WindowFlagsA::Center) {
@@ -230,10 +203,11 @@ std::expected<std::unique_ptr<Window>, RuntimeError> BuildWindow(const windef::W
   if (auto created = window->Create(options, context.largest_allocation); !created) {
     return std::unexpected(created.error());
   }
-  ControlFactory factory(*window, context, request, color, *font, measure);
+  ControlFactory factory(*window, context, request, color, *metrics);
   for (const windef::Control& control : record.controls) {
     if (auto built = factory.Build(control); !built) return std::unexpected(built.error());
   }
+  window->SetLayout(std::move(layout));
   window->FocusFirst();
   return window;
 }

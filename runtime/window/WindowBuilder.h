@@ -10,6 +10,8 @@
 #include "runtime/error/ErrorReport.h"
 #include "runtime/module/ModuleList.h"
 #include "runtime/paint/Fonts.h"
+#include "runtime/window/DefinitionLayout.h"
+#include "runtime/window/ControlPlace.h"
 #include "runtime/window/Window.h"
 #include "resources/Definition.h"
 
@@ -26,21 +28,16 @@ struct BuildContext {
   std::size_t largest_allocation = kNoAllocationLimit;
 };
 
-// Bounds on what a record may ask for. A client area wider or taller than
-// kMaxClientSide pixels is refused with error 536, as no display shows it; a
-// font size above kMaxFontPoints is taken as kMaxFontPoints; a control's
-// position and size, in pixels, are clamped to +-kMaxCoordinate, far outside
-// any window, so that arithmetic on them stays in range.
-inline constexpr int kMaxClientSide = 8192;
+// Bounds on what a record may ask for: a client area larger than
+// kMaxClientSide pixels is refused (DefinitionLayout.h), a control's position
+// and size are clamped to +-kMaxCoordinate pixels (ControlPlace.h), and a font
+// size above kMaxFontPoints is taken as kMaxFontPoints.
 inline constexpr int kMaxFontPoints = 96;
-inline constexpr int kMaxCoordinate = 1 << 20;
 
 // Measures the font, sets the units, creates the surface and builds the
-// controls in chain order, binding the variables in that order.
+// controls in chain order, binding the variables in that order. The window
+// keeps its layout (DefinitionLayout), to be laid out again at another DPI.
 std::expected<std::unique_ptr<Window>, RuntimeError> BuildWindow(const windef::Window& record,
                                                                  const BuildContext& context);
-
-// The average character width and the height by which dialog units are measured.
-FontMeasure MeasureFont(const Font& font);
 
 }  // namespace runtime

@@ -15,6 +15,7 @@ class BorrowedDisplay final : public runtime::Display {
   runtime::SurfaceId CreateSurface(const runtime::SurfaceOptions& o) override { return display_.CreateSurface(o); }
   void DestroySurface(runtime::SurfaceId s) override { display_.DestroySurface(s); }
   void Present(runtime::SurfaceId s, const runtime::Bitmap& f, runtime::Rect a) override { display_.Present(s, f, a); }
+  void SetSurfaceDpi(runtime::SurfaceId s, int dpi, runtime::Size client) override { display_.SetSurfaceDpi(s, dpi, client); }
   int ConnectionFd() const override { return display_.ConnectionFd(); }
   std::optional<runtime::InputEvent> NextInput() override { return display_.NextInput(); }
   bool Idle() override { return display_.Idle(); }

@@ -84,3 +84,31 @@ main_surface() { grep -Eo 'get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surfac
 
 # buffer_made W H: a wl_buffer of W x H pixels was made.
 buffer_made() { log_has "create_buffer\(new id wl_buffer@[0-9]+, 0, $1, $2, "; }
+
+# start_sway: a headless sway with a config of its own (no Xwayland, no bar),
+# as nobody when the test runs as root (sway refuses root); sets sway_pid,
+# WAYLAND_DISPLAY and ipc_socket. The caller stops sway_pid.
+start_sway() {
+  printf 'xwayland disable\ndefault_border normal\n' >"$work/sway.config"
+  local as_user=()
+  if [[ $(id -u) -eq 0 ]]; then
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    chmod 0711 "$work"
+    chmod 0644 "$work/sway.config"
+    chown nobody:nogroup "$XDG_RUNTIME_DIR"
+  fi
+  # The headless backend with the software renderer: no screen, no input
+  # devices, no GPU. setpriv executes sway, so its id is sway's.
+  env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman HOME="$XDG_RUNTIME_DIR" \
+    "${as_user[@]}" sway --config "$work/sway.config" >"$work/sway.log" 2>&1 &
+  sway_pid=$!
+  # Sway names its own sockets: the first wayland-N, and its IPC socket.
+  sway_sockets_ready() {
+    kill -0 "$sway_pid" 2>/dev/null || return 2
+    wayland_socket=$(cd "$XDG_RUNTIME_DIR" && ls wayland-[0-9]* 2>/dev/null | grep -v '\.lock$' | head -n 1)
+    ipc_socket=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*."$sway_pid".sock 2>/dev/null | head -n 1)
+    [[ -S "$XDG_RUNTIME_DIR/$wayland_socket" && -S "$ipc_socket" ]]
+  }
+  wait_for "$step_timeout" sway_sockets_ready || fail "sway did not start: $(tail -n 20 "$work/sway.log")"
+  export WAYLAND_DISPLAY=$wayland_socket
+}

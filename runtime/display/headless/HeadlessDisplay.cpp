@@ -16,6 +16,7 @@ SurfaceId HeadlessDisplay::CreateSurface(const SurfaceOptions& options) {
   if (options.client.width <= 0 || options.client.height <= 0) return 0;
   SurfaceRecord record;
   record.options = options;
+  record.dpi = dpi_;
   // Until something is presented the surface shows nothing: transparent black.
   record.frame = Bitmap(options.client.width, options.client.height);
   surfaces_.push_back(std::move(record));
@@ -54,6 +55,17 @@ void HeadlessDisplay::Present(SurfaceId surface, const Bitmap& frame, Rect area)
   for (int y = clipped.Top(); y < clipped.Bottom(); ++y) {
     for (int x = clipped.Left(); x < clipped.Right(); ++x) record->frame.At(x, y) = frame.At(x, y);
   }
+}
+
+void HeadlessDisplay::SetSurfaceDpi(SurfaceId surface, int dpi, Size client) {
+  SurfaceRecord* record = Find(surface);
+  assert(record && !record->destroyed && "a DPI for a surface that is not there");
+  assert(client.width > 0 && client.height > 0 && "a surface keeps a client area");
+  if (!record || record->destroyed) return;
+  record->dpi = dpi;
+  if (client == record->options.client) return;
+  record->options.client = client;
+  record->frame = Bitmap(client.width, client.height);
 }
 
 bool HeadlessDisplay::Idle() {
@@ -109,6 +121,14 @@ void HeadlessDisplay::KeyUp(SurfaceId surface, Key key) {
   event.type = InputEvent::Type::KeyUp;
   event.surface = surface;
   event.key = key;
+  QueueInput(std::move(event));
+}
+
+void HeadlessDisplay::ChangeDpi(SurfaceId surface, int dpi) {
+  InputEvent event;
+  event.type = InputEvent::Type::ScaleChanged;
+  event.surface = surface;
+  event.dpi = dpi;
   QueueInput(std::move(event));
 }
 

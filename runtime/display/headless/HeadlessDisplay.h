@@ -3,7 +3,8 @@
 // Implements: a fixed screen size and DPI (set when it is made), monitors
 // (one, the whole screen, unless a test sets others), surfaces kept with their
 // options, their place on the screen and the frame last presented on them,
-// input queued by the caller. For tests and tools on top: every surface's frame and the list
+// input queued by the caller, a surface's DPI changed by the caller (as an
+// output of another scale would) and followed by its window. For tests and tools on top: every surface's frame and the list
 // of presented rectangles, a count of presents, an idle handler that feeds
 // input when the queue runs dry, and a way to make the next CreateSurface fail.
 // Does not implement: a window manager (surfaces do not move, stack or get
@@ -27,6 +28,8 @@ class HeadlessDisplay final : public Display {
   SurfaceId CreateSurface(const SurfaceOptions& options) override;
   void DestroySurface(SurfaceId surface) override;
   void Present(SurfaceId surface, const Bitmap& frame, Rect area) override;
+  // The surface takes the new client size; it shows nothing until the next present.
+  void SetSurfaceDpi(SurfaceId surface, int dpi, Size client) override;
   int ConnectionFd() const override { return -1; }
   std::optional<InputEvent> NextInput() override;
   bool Idle() override;
@@ -50,6 +53,8 @@ class HeadlessDisplay final : public Display {
   // Half a keystroke: the key goes down (again, as auto-repeat, when `repeat`) or up.
   void KeyDown(SurfaceId surface, Key key, bool repeat = false);
   void KeyUp(SurfaceId surface, Key key);
+  // Queues a ScaleChanged: the surface should now be drawn at `dpi`.
+  void ChangeDpi(SurfaceId surface, int dpi);
 
   // Called when the runtime is about to wait and no input is queued; it may
   // queue input. If it queues none (or there is no handler), the display has
@@ -64,6 +69,7 @@ class HeadlessDisplay final : public Display {
     SurfaceOptions options;
     Bitmap frame;                // what the screen shows: the parts presented so far
     std::vector<Rect> presented;  // each presented area, clipped to the surface
+    int dpi = kDefaultDpi;        // what its window is laid out at: the screen's, until SetSurfaceDpi
     bool destroyed = false;
   };
   const SurfaceRecord* Surface(SurfaceId id) const;  // also for destroyed ones; null if never made

@@ -1,8 +1,9 @@
-// Scale to DPI, buffer geometry and pointer positions.
+// Which scale a surface uses, scale to DPI, buffer geometry and pointer positions.
 #include "runtime/display/wayland/SurfaceScale.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace runtime::wayland {
 namespace {
@@ -19,6 +20,21 @@ int RoundUpTo(int value, int multiple) { return (value + multiple - 1) / multipl
 
 int DpiForScale(int scale120) {
   return (kBaseDpi * Clamped(scale120) + kScaleDenominator / 2) / kScaleDenominator;
+}
+
+int WantedScale120(std::optional<int> preferred120, std::span<const int> output_scales, int current120) {
+  if (preferred120 && *preferred120 > 0) return Clamped(*preferred120);
+  if (output_scales.empty()) return current120;
+  int largest = 1;
+  for (int scale : output_scales) largest = std::max(largest, scale);
+  return Clamped(std::min(largest, kMaxScale120 / kScaleDenominator) * kScaleDenominator);
+}
+
+int ShownScale120(int dpi, int wanted120, int shown120) {
+  if (DpiForScale(wanted120) == dpi) return wanted120;
+  if (DpiForScale(shown120) == dpi) return shown120;
+  const std::int64_t scale120 = (std::int64_t{dpi} * kScaleDenominator + kBaseDpi / 2) / kBaseDpi;
+  return static_cast<int>(std::clamp<std::int64_t>(scale120, kMinScale120, kMaxScale120));
 }
 
 BufferGeometry GeometryFor(Size device, int scale120, bool viewporter) {

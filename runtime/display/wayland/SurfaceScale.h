@@ -1,5 +1,8 @@
-// The scale of a surface: the DPI the window is laid out at, and its buffer's geometry.
+// The scale of a surface: which one it should use, the DPI the window is laid out at, and its buffer's geometry.
 #pragma once
+
+#include <optional>
+#include <span>
 
 #include "runtime/paint/Geometry.h"
 
@@ -12,6 +15,17 @@ inline constexpr int kScaleDenominator = 120;
 // The DPI the runtime lays a window out at on a surface of this scale, so
 // that it draws in device pixels: 96 at scale 1, 192 at 2, 144 at 1.5.
 int DpiForScale(int scale120);
+
+// The scale a surface should be drawn at: the compositor's preferred
+// fractional scale for it, once it has said one; else the largest integer
+// scale (1, 2, ...) of the outputs the surface is on; else, on none yet (it
+// is not shown, or has just left its last output), the one it has now.
+int WantedScale120(std::optional<int> preferred120, std::span<const int> output_scales, int current120);
+
+// The scale a surface is shown at once its window says the DPI it is laid
+// out at: the one it wants when that is the DPI asked for, the one it had
+// when the window stayed at that one's DPI, else the scale of that DPI.
+int ShownScale120(int dpi, int wanted120, int shown120);
 
 // How a frame of `device` pixels is put on the surface.
 struct BufferGeometry {

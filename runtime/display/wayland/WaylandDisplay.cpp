@@ -67,8 +67,16 @@ struct Surface {
   libdecor_frame* frame = nullptr;
   wp_viewport* viewport = nullptr;
   wp_fractional_scale_v1* fractional = nullptr;
+  // The scale: what the surface is shown at (its window laid out at that
+  // scale's DPI), and what it should be shown at, from the outputs it is on
+  // or the compositor's preferred scale for it.
   int scale120 = kScaleDenominator;
+  int wanted120 = kScaleDenominator;
+  std::vector<wl_output*> outputs;  // by wl_surface.enter and leave
+  std::optional<int> preferred120;
+  Size client;                      // the window's frame, in pixels
   BufferGeometry geometry{};
+  bool geometry_pending = false;    // set at the next present, with the buffer of the new size
   std::unique_ptr<ShmBuffers> buffers;
   bool configured = false;
   bool shown = false;  // a buffer was attached
@@ -85,6 +93,7 @@ class WaylandDisplay final : public Display {
   SurfaceId CreateSurface(const SurfaceOptions& options) override;
   void DestroySurface(SurfaceId surface) override;
   void Present(SurfaceId surface, const Bitmap& frame, Rect area) override;
+  void SetSurfaceDpi(SurfaceId surface, int dpi, Size client) override;
   int ConnectionFd() const override { return wl_display_get_fd(display_); }
   std::optional<InputEvent> NextInput() override;
   std::optional<std::chrono::steady_clock::time_point> NextWake() const override {
@@ -98,7 +107,11 @@ class WaylandDisplay final : public Display {
   void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
   void OnGlobalRemove(std::uint32_t name);
   void OnClose(Surface& surface) { Emit(surface.id, InputEvent::Type::CloseRequest); }
-  void OnPreferredScale(int scale120) { preferred_scale120_ = scale120; }
+  void OnPreferredScale(Surface& surface, int scale120);
+  void OnOutputsChanged(Surface& surface) { FollowScale(surface); }
+  void OnOutputDone() {
+    for (auto& [id, surface] : surfaces_) FollowScale(*surface);
+  }
   void OnDecorError(const char* message) { NoteLost(std::string("the window decorations failed: ") + message); }
   xdg_wm_base* WmBase() const { return wm_base_; }
   std::vector<Output>& Outputs() { return outputs_; }
@@ -107,6 +120,11 @@ class WaylandDisplay final : public Display {
   int Scale120() const;
   bool MakeToplevel(Surface& surface, const SurfaceOptions& options, Surface* owner);
   void Release(Surface& surface);
+  // Asks the runtime to lay the surface's window out again when the scale it
+  // should be shown at changes.
+  void FollowScale(Surface& surface);
+  // Sets what a new scale or frame size changes, before the buffer of that size is attached.
+  void ApplyGeometry(Surface& surface, const BufferGeometry& geometry);
   void Emit(SurfaceId surface, InputEvent::Type type) {
     InputEvent input;
     input.type = type;
@@ -167,7 +185,8 @@ void OutputMode(void* data, wl_output* output, std::uint32_t flags, std::int32_t
   }
 }
 
-void OutputDone(void*, wl_output*) {}
+// The scales an output sent are complete: surfaces on it may now want another.
+void OutputDone(void* data, wl_output*) { static_cast<WaylandDisplay*>(data)->OnOutputDone(); }
 
 void OutputScale(void* data, wl_output* output, std::int32_t scale) {
   for (Output& entry : static_cast<WaylandDisplay*>(data)->Outputs()) {
@@ -228,8 +247,12 @@ void WaylandDisplay::OnGlobal(wl_registry* registry, std::uint32_t name, const c
 }
 
 void WaylandDisplay::OnGlobalRemove(std::uint32_t name) {
-  std::erase_if(outputs_, [name](const Output& output) {
+  std::erase_if(outputs_, [this, name](const Output& output) {
     if (output.name != name) return false;
+    // A surface is on an output no more once the output has gone.
+    for (auto& [id, surface] : surfaces_) {
+      if (std::erase(surface->outputs, output.output) > 0) FollowScale(*surface);
+    }
     if (wl_output_get_version(output.output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
       wl_output_release(output.output);
     } else {
@@ -327,13 +350,50 @@ void DecorError(libdecor*, libdecor_error, const char* message) {
 
 void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
   auto* surface = static_cast<Surface*>(data);
-  // FIXME: the window keeps the scale it was laid out at; the preferred scale
-  // is used for surfaces made from now on. The window engine lays a window
-  // out once, when it is built, and cannot yet do so again at another DPI.
-  if (scale > 0) surface->display->OnPreferredScale(static_cast<int>(scale));
+  if (scale > 0 && scale <= static_cast<std::uint32_t>(kScaleDenominator * 1000)) {
+    surface->display->OnPreferredScale(*surface, static_cast<int>(scale));
+  }
 }
 
 const wp_fractional_scale_v1_listener kFractionalListener = {PreferredScale};
+
+void SurfaceEnter(void* data, wl_surface*, wl_output* output) {
+  auto* surface = static_cast<Surface*>(data);
+  if (std::ranges::find(surface->outputs, output) != surface->outputs.end()) return;
+  surface->outputs.push_back(output);
+  surface->display->OnOutputsChanged(*surface);
+}
+
+void SurfaceLeave(void* data, wl_surface*, wl_output* output) {
+  auto* surface = static_cast<Surface*>(data);
+  if (std::erase(surface->outputs, output) > 0) surface->display->OnOutputsChanged(*surface);
+}
+
+const wl_surface_listener kSurfaceListener = {.enter = SurfaceEnter, .leave = SurfaceLeave};
+
+void WaylandDisplay::OnPreferredScale(Surface& surface, int scale120) {
+  // Surfaces made from now on start at it too.
+  preferred_scale120_ = scale120;
+  surface.preferred120 = scale120;
+  FollowScale(surface);
+}
+
+void WaylandDisplay::FollowScale(Surface& surface) {
+  std::vector<int> scales;
+  for (wl_output* output : surface.outputs) {
+    for (const Output& known : outputs_) {
+      if (known.output == output) scales.push_back(known.scale);
+    }
+  }
+  const int wanted = WantedScale120(surface.preferred120, scales, surface.wanted120);
+  if (wanted == surface.wanted120) return;
+  surface.wanted120 = wanted;
+  InputEvent input;
+  input.type = InputEvent::Type::ScaleChanged;
+  input.surface = surface.id;
+  input.dpi = DpiForScale(wanted);
+  pending_.push_back(std::move(input));
+}
 
 bool WaylandDisplay::MakeToplevel(Surface& surface, const SurfaceOptions& options, Surface* owner) {
   const Size size = surface.geometry.surface;
@@ -384,9 +444,12 @@ SurfaceId WaylandDisplay::CreateSurface(const SurfaceOptions& options) {
   surface->display = this;
   surface->id = next_id_;
   surface->scale120 = Scale120();
+  surface->wanted120 = surface->scale120;
+  surface->client = options.client;
   surface->geometry = GeometryFor(options.client, surface->scale120, viewporter_ != nullptr);
   surface->buffers = std::make_unique<ShmBuffers>(shm_, surface->geometry.buffer);
   surface->surface = wl_compositor_create_surface(compositor_);
+  wl_surface_add_listener(surface->surface, &kSurfaceListener, surface.get());
   if (surface->geometry.viewport) {
     surface->viewport = wp_viewporter_get_viewport(viewporter_, surface->surface);
     wp_viewport_set_destination(surface->viewport, surface->geometry.surface.width,
@@ -447,6 +510,16 @@ void WaylandDisplay::Present(SurfaceId id, const Bitmap& frame, Rect area) {
   assert(found != surfaces_.end() && "presenting on a surface this display does not have");
   if (found == surfaces_.end() || lost_) return;
   Surface& surface = *found->second;
+  assert(frame.GetSize() == surface.client && "a frame is the size its window last said");
+  if (frame.GetSize() != surface.client) {
+    surface.client = frame.GetSize();
+    surface.geometry_pending = true;
+  }
+  if (surface.geometry_pending) {
+    // The buffer of the new size goes with the new scale in one commit, whole.
+    ApplyGeometry(surface, GeometryFor(surface.client, surface.scale120, viewporter_ != nullptr));
+    area = frame.Bounds();
+  }
   const Rect clipped = area.Intersected(frame.Bounds());
   if (clipped.IsEmpty()) return;
   wl_buffer* buffer = surface.buffers->Prepare(frame, clipped);
@@ -456,6 +529,56 @@ void WaylandDisplay::Present(SurfaceId id, const Bitmap& frame, Rect area) {
   wl_surface_commit(surface.surface);
   surface.shown = true;
   Flush();
+}
+
+void WaylandDisplay::SetSurfaceDpi(SurfaceId id, int dpi, Size client) {
+  auto found = surfaces_.find(id);
+  if (found == surfaces_.end() || client.width <= 0 || client.height <= 0) return;
+  Surface& surface = *found->second;
+  const int shown = ShownScale120(dpi, surface.wanted120, surface.scale120);
+  if (shown == surface.scale120 && client == surface.client) return;
+  // A window that kept its DPI (the scale moved within one DPI) repaints
+  // nothing by itself: it is asked to, so that its frame goes out at the new scale.
+  const bool repainted = dpi != DpiForScale(surface.scale120) || client != surface.client;
+  surface.scale120 = shown;
+  surface.client = client;
+  surface.geometry_pending = true;
+  if (!repainted) Emit(id, InputEvent::Type::Expose);
+}
+
+void WaylandDisplay::ApplyGeometry(Surface& surface, const BufferGeometry& geometry) {
+  surface.geometry_pending = false;
+  const Size size = geometry.surface;
+  if (size != surface.geometry.surface) {
+    // The window's size in surface units moved with the rounding of its new
+    // layout: it stays fixed, at that size. First, while the old buffer and
+    // scale are still in place: libdecor may commit the surface here.
+    if (surface.toplevel) {
+      xdg_toplevel_set_min_size(surface.toplevel, size.width, size.height);
+      xdg_toplevel_set_max_size(surface.toplevel, size.width, size.height);
+    }
+    if (surface.frame) {
+      libdecor_frame_set_min_content_size(surface.frame, size.width, size.height);
+      libdecor_frame_set_max_content_size(surface.frame, size.width, size.height);
+      libdecor_state* state = libdecor_state_new(size.width, size.height);
+      libdecor_frame_commit(surface.frame, state, nullptr);
+      libdecor_state_free(state);
+    }
+  }
+  if (geometry.buffer != surface.geometry.buffer) {
+    // The compositor may still read one of the old buffers: wl_shm lets a
+    // client destroy a buffer it has attached, the contents stay shown.
+    surface.buffers = std::make_unique<ShmBuffers>(shm_, geometry.buffer);
+  }
+  // Applied by the commit that attaches the first buffer of the new size.
+  if (geometry.viewport) {
+    if (!surface.viewport) surface.viewport = wp_viewporter_get_viewport(viewporter_, surface.surface);
+    wp_viewport_set_destination(surface.viewport, size.width, size.height);
+  } else if (surface.viewport) {
+    wp_viewport_set_destination(surface.viewport, -1, -1);  // unset: the buffer's own size
+  }
+  wl_surface_set_buffer_scale(surface.surface, geometry.buffer_scale);
+  surface.geometry = geometry;
 }
 
 // [SECTION] Reading the connection
@@ -515,7 +638,8 @@ WaylandDisplay::~WaylandDisplay() {
   seat_.reset();
   if (decor_) libdecor_unref(decor_);
   if (decorated_display == this) decorated_display = nullptr;
-  for (const Output& output : outputs_) OnGlobalRemove(output.name);
+  // Each removal erases from outputs_: take the first until none is left.
+  while (!outputs_.empty()) OnGlobalRemove(outputs_.front().name);
   if (seat_global_) wl_seat_destroy(seat_global_);
   if (fractional_manager_) wp_fractional_scale_manager_v1_destroy(fractional_manager_);
   if (viewporter_) wp_viewporter_destroy(viewporter_);

@@ -6,18 +6,20 @@
 // maximise, minimise or resize); message boxes the same with their owner as
 // parent. Presenting copies the presented area of the window's frame into a
 // released wl_shm buffer (two per surface, memfd) and damages only that area.
-// The scale: the largest output scale (or the compositor's preferred
-// fractional scale, once one was given) sets the DPI as 96 * scale, so that
-// the runtime lays windows out in device pixels, and the buffer is shown at
-// that scale through wp_viewporter where offered, else with
-// wl_surface.set_buffer_scale. Input: the left button and pointer motion,
+// The scale: a surface's is the largest scale of the outputs it is on
+// (wl_surface.enter and leave), or the compositor's preferred fractional scale
+// for it once one was given; it sets the DPI as 96 * scale, so that the
+// runtime lays windows out in device pixels. When it changes (the window moves
+// to an output of another scale, an output's scale changes, a new preferred
+// scale), ScaleChanged asks the runtime to lay the window out again; its
+// answer (SetSurfaceDpi) sets the scale the next buffer is shown at, through
+// wp_viewporter where offered, else with wl_surface.set_buffer_scale. Input: the left button and pointer motion,
 // keys through xkbcommon mapped to Key with the typed text, KeyUp, key
 // repeat at the compositor's rate (NextWake), the close request; the cursor
 // from the cursor theme. A lost connection is noted (Lost).
 // Does not implement: a position for a surface (the compositor places every
 // window and box), modality beyond the parent (the runtime ignores input to
-// the owner), following a scale change of a surface after it was made,
-// input methods, other buttons or the wheel.
+// the owner), input methods, other buttons or the wheel.
 #pragma once
 
 #include <expected>

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace runtime::wayland {
 namespace {
 
@@ -12,6 +15,46 @@ TEST(SurfaceScaleTest, DpiFollowsTheScale) {
     int dpi;
   } cases[] = {{120, 96}, {240, 192}, {180, 144}, {150, 120}, {360, 288}, {0, 24}, {-5, 24}, {1'000'000, 1536}};
   for (const auto& each : cases) EXPECT_EQ(DpiForScale(each.scale120), each.dpi) << each.scale120;
+}
+
+TEST(SurfaceScaleTest, TheScaleASurfaceWants) {
+  const struct {
+    const char* what;
+    std::optional<int> preferred120;
+    std::vector<int> output_scales;
+    int current120;
+    int wanted120;
+  } cases[] = {
+      {"on no output yet: the scale it has", std::nullopt, {}, 240, 240},
+      {"on one output: its scale", std::nullopt, {2}, 120, 240},
+      {"across two: the larger, so that it is crisp on both", std::nullopt, {1, 3, 2}, 120, 360},
+      {"back on a scale-1 output", std::nullopt, {1}, 240, 120},
+      {"the compositor's preferred scale wins over the outputs'", 150, {2}, 120, 150},
+      {"a preferred scale holds on no output", 180, {}, 120, 180},
+      {"an output's nonsense scale is clamped", std::nullopt, {1'000'000}, 120, 1920},
+      {"so is a preferred one", 1, {}, 120, 30},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(WantedScale120(each.preferred120, each.output_scales, each.current120), each.wanted120) << each.what;
+  }
+}
+
+TEST(SurfaceScaleTest, TheScaleShownIsTheOneOfTheDpiTheWindowTook) {
+  const struct {
+    const char* what;
+    int dpi;
+    int wanted120;
+    int shown120;
+    int expected120;
+  } cases[] = {
+      {"the window followed", 192, 240, 120, 240},
+      {"the window could not follow and kept its DPI", 96, 240, 120, 120},
+      {"a scale within the same DPI as the old one is taken", 106, 133, 132, 133},
+      {"a DPI of neither: that DPI's scale", 144, 240, 120, 180},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(ShownScale120(each.dpi, each.wanted120, each.shown120), each.expected120) << each.what;
+  }
 }
 
 TEST(SurfaceScaleTest, BufferGeometry) {
