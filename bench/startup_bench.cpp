@@ -68,6 +68,9 @@ class CloseAfterFirstFrame final : public runtime::Display {
     return id;
   }
   void DestroySurface(runtime::SurfaceId surface) override { display_->DestroySurface(surface); }
+  void SetSurfaceDpi(runtime::SurfaceId surface, int dpi, runtime::Size client) override {
+    display_->SetSurfaceDpi(surface, dpi, client);
+  }
   void Present(runtime::SurfaceId surface, const runtime::Bitmap& frame, runtime::Rect area) override {
     display_->Present(surface, frame, area);
     if (surface != program_window_ || times_.monotonic != 0) return;
