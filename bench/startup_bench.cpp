@@ -71,6 +71,9 @@ class CloseAfterFirstFrame final : public runtime::Display {
   void SetSurfaceDpi(runtime::SurfaceId surface, int dpi, runtime::Size client) override {
     display_->SetSurfaceDpi(surface, dpi, client);
   }
+  void SetSurfaceIcon(runtime::SurfaceId surface, const runtime::Bitmap& icon) override {
+    display_->SetSurfaceIcon(surface, icon);
+  }
   void Present(runtime::SurfaceId surface, const runtime::Bitmap& frame, runtime::Rect area) override {
     display_->Present(surface, frame, area);
     if (surface != program_window_ || times_.monotonic != 0) return;

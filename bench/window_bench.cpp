@@ -52,6 +52,7 @@ class ReplaceableDisplay final : public runtime::Display {
   runtime::SurfaceId CreateSurface(const runtime::SurfaceOptions& o) override { return display_->CreateSurface(o); }
   void DestroySurface(runtime::SurfaceId s) override { display_->DestroySurface(s); }
   void Present(runtime::SurfaceId s, const runtime::Bitmap& f, runtime::Rect a) override { display_->Present(s, f, a); }
+  void SetSurfaceIcon(runtime::SurfaceId s, const runtime::Bitmap& icon) override { display_->SetSurfaceIcon(s, icon); }
   int ConnectionFd() const override { return display_->ConnectionFd(); }
   std::optional<runtime::InputEvent> NextInput() override { return display_->NextInput(); }
   bool Idle() override { return display_->Idle(); }

@@ -204,6 +204,12 @@ done
   fail "the window's name is not \"Caption\": $(xprop -id "$window" WM_NAME)"
 # The task bar's icon, as app/CMakeLists.txt embeds it: width and height 64,
 # then one ARGB number a pixel, some of them opaque.
+# It comes right after the window's first frame: wait for it.
+deadline=$((SECONDS + step_timeout))
+until xprop -id "$window" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL)'; do
+  ((SECONDS < deadline)) || fail "the window got no _NET_WM_ICON within $step_timeout s"
+  sleep 0.05
+done
 xprop -id "$window" -notype -f _NET_WM_ICON 32c ' = $0+\n' _NET_WM_ICON | sed 's/^_NET_WM_ICON = //' |
   tr ',' '\n' | tr -d ' ' >"$work/icon-items"
 [[ "$(head -n 2 "$work/icon-items" | paste -sd' ')" == "64 64" ]] ||

@@ -39,7 +39,6 @@ struct SurfaceOptions {
   std::optional<Point> position;  // of the client area on the screen; none: the display chooses
   SurfaceKind kind = SurfaceKind::Dialog;
   SurfaceId owner = 0;            // for a message box: the surface it is modal to
-  std::optional<Bitmap> icon;     // what the task bar shows for the window; none: the platform's default
 };
 
 enum class Key { Other, Tab, Enter, Escape, Space, Left, Right, Up, Down };
@@ -75,6 +74,13 @@ class Display {
 
   // Shows `area` of `frame` (the surface's whole client area) on the surface.
   virtual void Present(SurfaceId surface, const Bitmap& frame, Rect area) = 0;
+  // What the task bar shows for the surface's window instead of the
+  // platform's default. The runtime gives it once the window's first frame is
+  // out: decoding and sending it need not hold the window back.
+  virtual void SetSurfaceIcon(SurfaceId surface, const Bitmap& icon) {
+    (void)surface;
+    (void)icon;
+  }
   // The answer to a ScaleChanged: the surface's window is now laid out at
   // `dpi` (the DPI asked for, or the one it kept when it could not follow)
   // with a client area of `client` pixels, and the frames presented from now

@@ -92,7 +92,7 @@ std::expected<void, RuntimeError> MessageBox::Open(std::string_view text, std::s
       },
       CancelAction::Ignore);
   SurfaceOptions options{std::string(caption), box->client, Place(box->client, owner), SurfaceKind::MessageBox,
-                         owner, std::nullopt};
+                         owner};
   if (auto created = window_->Create(options); !created) return std::unexpected(created.error());
 
   auto label = std::make_unique<StringControl>(*window_, kTextNumber);

@@ -8,6 +8,7 @@
 
 #include "runtime/events/EventNumber.h"
 #include "runtime/paint/Painter.h"
+#include "runtime/picture/ProgramIcon.h"
 #include "runtime/window/Button.h"
 
 namespace runtime {
@@ -291,6 +292,9 @@ void Window::Paint() {
     focus_->PaintFocusAbove(painter);
   }
   display_.Present(surface_, frame_, area);
+  if (std::exchange(program_icon_pending_, false)) {
+    if (std::optional<Bitmap> icon = LoadProgramIcon(modules_)) display_.SetSurfaceIcon(surface_, *icon);
+  }
 }
 
 }  // namespace runtime

@@ -104,6 +104,10 @@ class Window final : public ControlHost {
 
   // Repaints and presents what is dirty; nothing when nothing is.
   void Paint();
+  // Gives the display the program's icon (the module's PROGRAM-ICON_PNG)
+  // for the task bar right after the window's first frame, which need not
+  // wait for it to be decoded and sent.
+  void ShowProgramIconAfterFirstFrame() { program_icon_pending_ = true; }
   const Bitmap& Frame() const { return frame_; }
 
   // ControlHost
@@ -124,6 +128,7 @@ class Window final : public ControlHost {
 
   Display& display_;
   const ModuleList& modules_;
+  bool program_icon_pending_ = false;
   EventSink sink_;
   CancelAction cancel_;
   SurfaceId surface_ = 0;

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "runtime/display/Monitors.h"
-#include "runtime/picture/ProgramIcon.h"
 #include "runtime/window/Button.h"
 #include "runtime/window/CheckBox.h"
 #include "runtime/window/StringControl.h"
@@ -186,7 +185,6 @@ std::expected<std::unique_ptr<Window>, RuntimeError> BuildWindow(const windef::W
   SurfaceOptions options;
   options.title = record.text;
   options.kind = SurfaceKind::Dialog;
-  options.icon = LoadProgramIcon(context.modules);
   options.client = metrics->client;
   if (windef::IsGiven(record.position.x) && windef::IsGiven(record.position.y)) {
     options.position = Point{Bounded(units.ToPixelsX(record.position.x)), Bounded(units.ToPixelsY(record.position.y))};
@@ -209,6 +207,7 @@ std::expected<std::unique_ptr<Window>, RuntimeError> BuildWindow(const windef::W
   }
   window->SetLayout(std::move(layout));
   window->FocusFirst();
+  window->ShowProgramIconAfterFirstFrame();
   return window;
 }
 

@@ -77,10 +77,12 @@ TEST_F(QuindleTest, OpensWithBothBoxesClearAndNoMessageThenEscapeEnds) {
   EXPECT_TRUE(driver.Display().LiveSurfaces().empty());
 }
 
-TEST_F(QuindleTest, TheWindowCarriesTheEmbeddedIcon) {
+TEST_F(QuindleTest, TheWindowCarriesTheEmbeddedIconFromAfterItsFirstFrame) {
   driver.Then([&] {
-    const auto& icon = driver.Display().Surface(driver.ProgramSurface())->options.icon;
+    const auto* surface = driver.Display().Surface(driver.ProgramSurface());
+    const auto& icon = surface->icon;
     ASSERT_TRUE(icon) << "PROGRAM-ICON_PNG is not embedded or not decoded";
+    EXPECT_EQ(surface->presents_before_icon, 1) << "the icon should follow the first frame, not hold it back";
     EXPECT_EQ(icon->Width(), 64);
     EXPECT_EQ(icon->Height(), 64);
     EXPECT_TRUE(std::ranges::any_of(icon->Pixels(), [](runtime::Rgba p) { return p.a == 255; }))

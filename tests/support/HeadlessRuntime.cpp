@@ -16,6 +16,7 @@ class BorrowedDisplay final : public runtime::Display {
   void DestroySurface(runtime::SurfaceId s) override { display_.DestroySurface(s); }
   void Present(runtime::SurfaceId s, const runtime::Bitmap& f, runtime::Rect a) override { display_.Present(s, f, a); }
   void SetSurfaceDpi(runtime::SurfaceId s, int dpi, runtime::Size client) override { display_.SetSurfaceDpi(s, dpi, client); }
+  void SetSurfaceIcon(runtime::SurfaceId s, const runtime::Bitmap& icon) override { display_.SetSurfaceIcon(s, icon); }
   int ConnectionFd() const override { return display_.ConnectionFd(); }
   std::optional<runtime::InputEvent> NextInput() override { return display_.NextInput(); }
   bool Idle() override { return display_.Idle(); }

@@ -68,6 +68,14 @@ void HeadlessDisplay::SetSurfaceDpi(SurfaceId surface, int dpi, Size client) {
   record->frame = Bitmap(client.width, client.height);
 }
 
+void HeadlessDisplay::SetSurfaceIcon(SurfaceId surface, const Bitmap& icon) {
+  SurfaceRecord* record = Find(surface);
+  assert(record && !record->destroyed && "an icon for a surface that is not there");
+  if (!record || record->destroyed) return;
+  record->icon = icon;
+  record->presents_before_icon = static_cast<int>(record->presented.size());
+}
+
 bool HeadlessDisplay::Idle() {
   if (ran_out_) return false;
   if (input_.empty() && idle_handler_) idle_handler_();

@@ -30,6 +30,7 @@ class HeadlessDisplay final : public Display {
   void Present(SurfaceId surface, const Bitmap& frame, Rect area) override;
   // The surface takes the new client size; it shows nothing until the next present.
   void SetSurfaceDpi(SurfaceId surface, int dpi, Size client) override;
+  void SetSurfaceIcon(SurfaceId surface, const Bitmap& icon) override;
   int ConnectionFd() const override { return -1; }
   std::optional<InputEvent> NextInput() override;
   bool Idle() override;
@@ -70,6 +71,8 @@ class HeadlessDisplay final : public Display {
     Bitmap frame;                // what the screen shows: the parts presented so far
     std::vector<Rect> presented;  // each presented area, clipped to the surface
     int dpi = kDefaultDpi;        // what its window is laid out at: the screen's, until SetSurfaceDpi
+    std::optional<Bitmap> icon;   // from SetSurfaceIcon
+    int presents_before_icon = 0;  // how many times the surface had been presented when it got its icon
     bool destroyed = false;
   };
   const SurfaceRecord* Surface(SurfaceId id) const;  // also for destroyed ones; null if never made

@@ -224,6 +224,7 @@ class X11Display final : public runtime::Display {
   SurfaceId CreateSurface(const SurfaceOptions& options) override;
   void DestroySurface(SurfaceId surface) override;
   void Present(SurfaceId surface, const Bitmap& frame, Rect area) override;
+  void SetSurfaceIcon(SurfaceId surface, const Bitmap& icon) override;
   int ConnectionFd() const override { return ConnectionNumber(display_); }
   std::optional<InputEvent> NextInput() override;
   std::optional<std::string> Lost() const override { return lost_; }
@@ -347,22 +348,6 @@ void X11Display::SetHints(Window window, const SurfaceOptions& options) {
   XChangeProperty(display_, window, atoms_[kMotifWmHints], atoms_[kMotifWmHints], 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(motif.data()), kMwmHintsLength);
 
-  if (options.icon && !options.icon->IsEmpty()) {
-    // Width, height, then each pixel as ARGB with straight alpha, row by row.
-    // Xlib takes format-32 data as one unsigned long per item, whatever its width.
-    const Bitmap& icon = *options.icon;
-    std::vector<unsigned long> items;
-    items.reserve(2 + icon.Pixels().size());
-    items.push_back(static_cast<unsigned long>(icon.Width()));
-    items.push_back(static_cast<unsigned long>(icon.Height()));
-    for (Rgba p : icon.Pixels()) {
-      items.push_back(static_cast<unsigned long>(p.a) << 24 | static_cast<unsigned long>(p.r) << 16 |
-                      static_cast<unsigned long>(p.g) << 8 | static_cast<unsigned long>(p.b));
-    }
-    XChangeProperty(display_, window, atoms_[kNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
-  }
-
   if (options.kind == SurfaceKind::MessageBox) {
     const Atom modal = atoms_[kNetWmStateModal];
     XChangeProperty(display_, window, atoms_[kNetWmState], XA_ATOM, 32, PropModeReplace,
@@ -454,6 +439,24 @@ Point X11Display::SurfaceOrigin(SurfaceId id) const {
     return {};
   }
   return {x, y};
+}
+
+void X11Display::SetSurfaceIcon(SurfaceId id, const Bitmap& icon) {
+  auto found = surfaces_.find(id);
+  if (found == surfaces_.end() || icon.IsEmpty()) return;
+  // Width, height, then each pixel as ARGB with straight alpha, row by row.
+  // Xlib takes format-32 data as one unsigned long per item, whatever its width.
+  std::vector<unsigned long> items;
+  items.reserve(2 + icon.Pixels().size());
+  items.push_back(static_cast<unsigned long>(icon.Width()));
+  items.push_back(static_cast<unsigned long>(icon.Height()));
+  for (Rgba p : icon.Pixels()) {
+    items.push_back(static_cast<unsigned long>(p.a) << 24 | static_cast<unsigned long>(p.r) << 16 |
+                    static_cast<unsigned long>(p.g) << 8 | static_cast<unsigned long>(p.b));
+  }
+  XChangeProperty(display_, found->second.window, atoms_[kNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+  XFlush(display_);  // the loop may wait next, with the icon still in Xlib's buffer
 }
 
 // [SECTION] Monitors

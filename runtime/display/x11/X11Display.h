@@ -14,7 +14,7 @@
 // primary monitor the pointer's is used. These are asked through the
 // connection's XCB side together, as soon as the display opens, so that the
 // first window is placed without waiting on them (X11Placement.h).
-// The icon from the options goes into _NET_WM_ICON. Presenting converts the presented
+// The icon (SetSurfaceIcon) goes into _NET_WM_ICON. Presenting converts the presented
 // area of the window's RGBA frame into an XImage of that area's size and puts
 // it with XPutImage (the frame is the only whole-window buffer), on 24- and
 // 32-bit TrueColor visuals (other TrueColor depths go pixel by pixel). Input:

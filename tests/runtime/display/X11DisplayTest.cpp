@@ -262,9 +262,9 @@ TEST_F(X11DisplayTest, TheIconIsWrittenAsNetWmIconInArgb) {
                                       Rgba{0x00, 0x00, 0xFF, 0xFF}, Rgba{0x12, 0x34, 0x56, 0x80},
                                       Rgba{0x00, 0x00, 0x00, 0x00}, Rgba{0xFE, 0xDC, 0xBA, 0xFF}};
   std::ranges::copy(pixels, icon.Pixels().begin());
-  SurfaceOptions with_icon = Options("With icon", {40, 30});
-  with_icon.icon = icon;
-  ASSERT_NE(display_->CreateSurface(with_icon), 0u);
+  const SurfaceId with_icon = display_->CreateSurface(Options("With icon", {40, 30}));
+  ASSERT_NE(with_icon, 0u);
+  display_->SetSurfaceIcon(with_icon, icon);
   ASSERT_NE(display_->CreateSurface(Options("Without icon", {40, 30})), 0u);
 
   std::string expected = "3 2";
