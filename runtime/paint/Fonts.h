@@ -19,7 +19,10 @@ namespace runtime {
 // advances. A font from the cache takes its metrics, advances and glyphs
 // from there and opens its face through FreeType only for a glyph the cache
 // lacks; when the fonts go, the glyphs so rendered are written back to the
-// cache, so that the next start with the same texts needs no FreeType. A font
+// cache, so that the next start with the same texts needs no FreeType.
+// FIXME: a program killed before its end leaves its new glyphs unwritten;
+// writing them back after the first frame as well needs a call from the
+// context, which paints the frames. A font
 // whose letters have no width or whose height is 0 cannot lay out a window:
 // the next face fontconfig offers for the request is tried instead, and
 // when none can be measured, opening it is an error.
