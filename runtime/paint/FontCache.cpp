@@ -344,15 +344,16 @@ bool FontCache::WriteBack() {
 
 bool FontCache::Save() {
   if (!file_) return false;
+  // Glyphs are rendered again at little cost; answers take fontconfig.
   std::string text = Serialise();
-  while (text.size() > kMaxFileBytes) {
-    if (entries_.size() > 1) {
-      entries_.erase(entries_.begin());
-    } else if (!entries_.empty() && entries_.front().face && !entries_.front().face->glyphs.empty()) {
-      entries_.front().face->glyphs.clear();
-    } else {
-      return false;
-    }
+  for (Entry& entry : entries_) {
+    if (text.size() <= kMaxFileBytes) break;
+    if (!entry.face || entry.face->glyphs.empty()) continue;
+    entry.face->glyphs.clear();
+    text = Serialise();
+  }
+  while (text.size() > kMaxFileBytes && !entries_.empty()) {
+    entries_.erase(entries_.begin());
     text = Serialise();
   }
   if (!Write(text)) return false;

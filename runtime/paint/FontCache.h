@@ -88,8 +88,8 @@ class FontCache {
   const Entry* Current(const FaceQuery& query) const;
   std::string Serialise() const;
   bool Parse(const std::string& text);
-  // Serialises and writes, dropping the oldest entries (then the glyphs of
-  // the last) while the text is over the size limit.
+  // Serialises and writes, dropping glyphs (the oldest entries' first), then
+  // the oldest entries, while the text is over the size limit.
   bool Save();
   bool Write(const std::string& text) const;
 

@@ -122,6 +122,26 @@ TEST_F(FontCacheTest, AFaceAndItsGlyphsRoundTripAndNewGlyphsAreKeptBack) {
   EXPECT_FALSE(reread.Keep(kQuery, Match(), more));
 }
 
+// Glyphs give way first when the file would pass its size limit; answers stay.
+TEST_F(FontCacheTest, KeptGlyphsNeverGrowTheFilePastItsLimit) {
+  const FaceQuery older{"Arial", 9, 400, false, 96};
+  SizedFace large = SampleFace();
+  for (unsigned char byte = 'a'; byte < 'a' + 20; ++byte) {
+    large.glyphs[byte] = {large.advances[byte], 0, 0, 512, 512, std::vector<std::uint8_t>(512 * 512, 7)};
+  }
+  FontCache cache(CacheFile(), kSetting);
+  ASSERT_TRUE(cache.Store(older, Match(), Stamps(), SampleFace()));
+  ASSERT_TRUE(cache.Store(kQuery, Match(), Stamps(), large));
+  EXPECT_LE(fs::file_size(CacheFile()), std::uintmax_t{8} << 20);
+  FontCache reread(CacheFile(), kSetting);
+  reread.Load();
+  EXPECT_EQ(reread.Find(older), Match());
+  ASSERT_TRUE(reread.Face(kQuery));
+  EXPECT_EQ(reread.Face(kQuery)->advances, large.advances);
+  EXPECT_TRUE(reread.Face(kQuery)->glyphs.empty());
+  EXPECT_TRUE(reread.Face(older)->glyphs.empty()) << "the oldest entry's glyphs go first";
+}
+
 TEST_F(FontCacheTest, AStoredAnswerIsFoundForItsQueryOnly) {
   StoreMatch();
   EXPECT_EQ(FindAfresh(), Match());
