@@ -40,12 +40,13 @@ constexpr const char* kEnvironment[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "F
 // A field may hold neither the separator nor a line end.
 bool Storable(std::string_view field) { return field.find_first_of("\t\n\r") == std::string_view::npos; }
 
-std::vector<std::string_view> Split(std::string_view line) {
-  std::vector<std::string_view> fields;
+// The fields of a line into `fields`, whose room is reused from line to line.
+void Split(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   for (;;) {
     const std::size_t end = line.find(kSeparator);
     fields.push_back(line.substr(0, end));
-    if (end == std::string_view::npos) return fields;
+    if (end == std::string_view::npos) return;
     line.remove_prefix(end + 1);
   }
 }
@@ -225,10 +226,11 @@ void FontCache::Load() {
 bool FontCache::Parse(const std::string& text) {
   std::string_view rest = text;
   bool header = false;
+  std::vector<std::string_view> fields;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
     if (end == std::string_view::npos) return false;  // a truncated last line
-    const std::vector<std::string_view> fields = Split(rest.substr(0, end));
+    Split(rest.substr(0, end), fields);
     rest.remove_prefix(end + 1);
     if (!header) {
       Setting setting;
