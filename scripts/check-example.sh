@@ -89,7 +89,7 @@ note "the example's switches toggle under Xvfb"
 start_xvfb 1024x768 "$step_timeout"
 
 # An empty font cache: the example looks its font up through the runtime's
-# fontconfig module, which it finds through the run path the package gave it.
+# fontconfig and FreeType modules, which it finds through the run path the package gave it.
 (cd "$work" && XDG_CACHE_HOME="$work/cache" exec "$work/example/switches") >"$work/switches.out" 2>"$work/switches.err" &
 program_pid=$!
 

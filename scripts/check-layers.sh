@@ -39,6 +39,8 @@ declare -A platform_owner=(
   ['libdecor']=runtime/display/wayland
   ['systemd/sd-bus']=runtime/accessibility
   ['fontconfig/']=runtime/paint
+  ['ft2build']=runtime/paint
+  ['freetype/']=runtime/paint
 )
 
 failures=0

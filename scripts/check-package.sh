@@ -186,7 +186,7 @@ note "quindle from the PATH opens its window and ends on Escape"
 start_xvfb 1024x768 "$step_timeout"
 
 # An empty font cache and a session bus that is not there: the program loads
-# its fontconfig and accessibility modules from where the package put them
+# its fontconfig, FreeType and accessibility modules from where the package put them
 # (it has no run path), finds no bus, and goes on quietly.
 (cd "$work" && XDG_CACHE_HOME="$work/cache" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" exec quindle) \
   >"$work/program.log" 2>&1 &

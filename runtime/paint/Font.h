@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "runtime/paint/FaceMatch.h"
-
-struct FT_FaceRec_;
+#include "runtime/paint/Glyph.h"
 
 namespace runtime {
 
 class FontLibrary;
+class RasterFace;
 
 struct FontRequest {
   std::string face;
@@ -36,36 +36,25 @@ inline constexpr int kDefaultFontPoints = 9;
 // round(points * dpi / 72): the em size in pixels.
 int PointsToPixels(int points, int dpi);
 
-// One rendered character: its grayscale coverage and where it sits.
-struct Glyph {
-  int advance = 0;  // whole pixels
-  int left = 0;     // from the pen position to the coverage's left column
-  int top = 0;      // from the baseline up to the coverage's top row
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> coverage;  // width * height, row by row, 0 transparent .. 255 full
-};
-
-// A horizontal stroke (underline or strikeout) relative to the baseline.
-struct Stroke {
-  int offset = 0;     // rows from the baseline down to the stroke's top row (negative: above)
-  int thickness = 1;
-};
-
-// Texts are Windows-1252; each byte is one character. Measuring loads a
-// glyph's outline only; glyphs are rendered once, when first drawn, and both
-// are kept for the font's life. Fonts are opened through the runtime's Fonts
-// (paint/Fonts.h), which shares them.
+// Texts are Windows-1252; each byte is one character. A font opened with
+// what the font cache keeps of its face (SizedFace) has its metrics and every
+// advance from there, and the glyphs the cache holds; its face is opened
+// through FreeType (FontLibrary) only when a glyph the cache lacks is drawn.
+// A font opened without opens its face at once and measures through it.
+// Measuring loads a glyph's outline only; glyphs are rendered once, when
+// first drawn, and both are kept for the font's life. Fonts are opened
+// through the runtime's Fonts (paint/Fonts.h), which shares them.
 class Font {
  public:
   // A size, DPI or weight out of range is an error before any face is looked up.
   static std::expected<void, std::string> CheckRequest(const FontRequest& request, int dpi);
-  // Opens the face that fontconfig (or the font cache) found for the request.
-  // `average_width`, when known (from the font cache), spares measuring it.
+  // The font of the face that fontconfig (or the font cache) found for the
+  // request: from `cached` (the font cache's SizedFace for it) when given,
+  // else from its face, opened now.
   static std::expected<std::shared_ptr<const Font>, std::string> Open(const std::shared_ptr<FontLibrary>& library,
                                                                       const FontRequest& request, int dpi,
                                                                       const FaceMatch& match,
-                                                                      std::optional<int> average_width = {});
+                                                                      const SizedFace* cached = nullptr);
 
   ~Font();
   Font(const Font&) = delete;
@@ -79,9 +68,9 @@ class Font {
   // The face it was opened from.
   const FaceMatch& Source() const { return source_; }
 
-  int Height() const { return ascent_ + descent_; }  // whole pixels, each part rounded up
-  int Ascent() const { return ascent_; }
-  int Descent() const { return descent_; }
+  int Height() const { return metrics_.ascent + metrics_.descent; }  // whole pixels, each part rounded up
+  int Ascent() const { return metrics_.ascent; }
+  int Descent() const { return metrics_.descent; }
   int TextWidth(std::string_view text) const;  // the sum of the advances
   // The width of one character in whole pixels, from the hinted glyph loaded
   // without rendering it: what GlyphFor(byte).advance gives.
@@ -92,26 +81,28 @@ class Font {
   int AverageCharWidth() const;
 
   const Glyph& GlyphFor(unsigned char byte) const;
-  Stroke Underline() const { return underline_; }
-  Stroke Strikeout() const { return strikeout_; }
+  Stroke Underline() const { return metrics_.underline; }
+  Stroke Strikeout() const { return metrics_.strikeout; }
+
+  // What the font cache keeps of the face at this size: the metrics, every
+  // advance (measured now where not yet known) and the glyphs drawn so far.
+  SizedFace Measured() const;
+  // Whether the face has been opened through FreeType.
+  bool FaceOpened() const { return face_ != nullptr; }
 
  private:
-  Font(std::shared_ptr<FontLibrary> library, FT_FaceRec_* face, FontRequest request, int dpi, FaceMatch source);
-  void ComputeMetrics();
-  // Loads a character's hinted outline with the synthesised emboldening and
-  // slant applied; false when the font has nothing for it.
-  bool LoadSynthesised(unsigned char byte) const;
+  Font(std::shared_ptr<FontLibrary> library, FontRequest request, int dpi, FaceMatch source);
+  // The face, opened on first use; null when it cannot be.
+  RasterFace* Face() const;
 
   std::shared_ptr<FontLibrary> library_;  // outlives the face
-  FT_FaceRec_* face_;
+  mutable std::unique_ptr<RasterFace> face_;
+  mutable bool face_failed_ = false;
   FontRequest request_;
   int dpi_;
   int pixel_size_;
   FaceMatch source_;
-  int ascent_ = 0;
-  int descent_ = 0;
-  Stroke underline_;
-  Stroke strikeout_;
+  FaceMetrics metrics_;
   mutable std::array<std::optional<Glyph>, 256> glyphs_;
   mutable std::array<std::optional<int>, 256> advances_;  // measured without rendering
   mutable std::optional<int> average_width_;

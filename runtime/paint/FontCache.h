@@ -1,4 +1,4 @@
-// The font resolution cache: fontconfig's answers kept in a file while nothing they depend on has changed.
+// The font cache: fontconfig's answers, and what FreeType gives of each face, kept in a file while nothing they depend on has changed.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 
 #include "runtime/paint/FaceMatch.h"
 #include "runtime/paint/FileStamp.h"
+#include "runtime/paint/Glyph.h"
 
 namespace runtime {
 
@@ -19,18 +20,27 @@ namespace runtime {
 // fontconfig), each answer's font file, fontconfig's version and the
 // environment variables it reads. One changed stamp and the whole file is
 // ignored; a changed font file loses its own answer. With each answer it
-// keeps the font's average character width, which would otherwise take 52
-// glyphs loaded and hinted (the FreeType library is among the stamps).
+// keeps what FreeType gives of that face at the query's size (SizedFace):
+// the metrics, the advance of every character and the glyphs drawn with it,
+// so that a start with the cache neither loads FreeType nor opens the font
+// file. FreeType's library and its module are among the stamps.
 //
 // The file is text, one record a line, fields separated by tabs:
-//   quindle-fonts 1 <tab> version <tab> environment
+//   quindle-fonts 3 <tab> version <tab> environment
 //   S <tab> exists <tab> modified_ns <tab> size <tab> path
 //   E <tab> face points weight italic dpi <tab> file index family embolden oblique
-//     <tab> average character width (0: not known) <tab> the file's stamp
-// It is read defensively: anything malformed or too large and it is ignored.
-// It is written to a temporary file beside it, then renamed over it, so a
-// reader never sees half of it. Without a file (no cache directory) the
-// cache keeps nothing.
+//     <tab> the file's stamp (exists modified_ns size path)
+//   M <tab> ascent descent underline (offset thickness) strikeout (offset thickness)
+//     average width <tab> the 256 advances          (the E before it: its face)
+//   G <tab> byte advance left top width height <tab> coverage in hex, row by row
+//                                                   (one per glyph, after the M)
+//   end                                             (the last line)
+// It is read defensively, as input from anyone: every number is bounded, a
+// glyph's coverage is exactly width * height bytes and its advance the one
+// its M gives; anything malformed or too large and the whole file is
+// ignored. It is written to a temporary file beside it, then renamed over
+// it, so a reader never sees half of it. Without a file (no cache directory)
+// the cache keeps nothing.
 class FontCache {
  public:
   // What the answers depend on besides the stamped files.
@@ -51,30 +61,43 @@ class FontCache {
   void Load();
   // The answer for a query, while its font file is unchanged.
   std::optional<FaceMatch> Find(const FaceQuery& query) const;
-  // The average character width kept with that answer; none when not known.
-  std::optional<int> AverageWidth(const FaceQuery& query) const;
-  // Keeps an answer (and the average character width of the font it opens,
-  // when known) with the stamps of the configuration that gave it and writes
-  // the file; false (and nothing written) when it cannot be.
+  // The face kept with that answer; none when not known.
+  std::optional<SizedFace> Face(const FaceQuery& query) const;
+  // Keeps an answer (and the face it opens at the query's size, when known)
+  // with the stamps of the configuration that gave it and writes the file;
+  // false (and nothing written) when it cannot be. Glyphs too large to keep
+  // are left out; a face out of bounds is not kept.
   bool Store(const FaceQuery& query, const FaceMatch& match, std::vector<FileStamp> configuration,
-             int average_width = 0);
+             std::optional<SizedFace> face = {});
+  // Adds to the current answer for the query, when it is `match`, what
+  // `face` has and it lacks: the face when it has none, glyphs it does not
+  // hold. True when that changed anything, which WriteBack then writes.
+  bool Keep(const FaceQuery& query, const FaceMatch& match, const SizedFace& face);
+  // Writes the file if Keep changed anything since it was last written;
+  // false when there was something to write and it could not be.
+  bool WriteBack();
 
  private:
   struct Entry {
     FaceQuery query;
     FaceMatch match;
     FileStamp font;
-    int average_width = 0;
+    std::optional<SizedFace> face;
   };
+  Entry* Current(const FaceQuery& query);
   const Entry* Current(const FaceQuery& query) const;
   std::string Serialise() const;
   bool Parse(const std::string& text);
+  // Serialises and writes, dropping glyphs (the oldest entries' first), then
+  // the oldest entries, while the text is over the size limit.
+  bool Save();
   bool Write(const std::string& text) const;
 
   std::optional<std::filesystem::path> file_;
   Setting setting_;
   std::vector<FileStamp> configuration_;
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;  // oldest first
+  bool changed_ = false;        // by Keep, since the file was last written
 };
 
 }  // namespace runtime

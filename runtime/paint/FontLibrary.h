@@ -1,4 +1,4 @@
-// FreeType, started for one runtime, and fontconfig's look-ups, loaded only when a face must be looked up.
+// The modules behind the runtime's fonts: fontconfig's look-ups and FreeType's faces, each loaded when first needed.
 #pragma once
 
 #include <expected>
@@ -6,23 +6,22 @@
 #include <string>
 #include <vector>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include "runtime/paint/FaceFinder.h"
 #include "runtime/paint/FaceMatch.h"
+#include "runtime/paint/FaceRasterizer.h"
 #include "runtime/paint/FileStamp.h"
 
 namespace runtime {
 
-// Started by the runtime's fonts on their first use; shut down when the last
-// font that holds it is gone, so that nothing of FreeType stays allocated.
-// Fontconfig (its module loaded, its configuration parsed, its caches
-// opened) starts on the first look-up, which a font found in the font cache
-// never makes.
+// Made by the runtime's fonts on their first use; gone when the last font
+// that holds it is, so that nothing of FreeType stays allocated. Fontconfig
+// (its module loaded, its configuration parsed, its caches opened) starts on
+// the first look-up, which a font found in the font cache never makes;
+// FreeType (its module loaded, the library started) on the first face to
+// open, which a font whose glyphs the font cache holds never opens.
 class FontLibrary {
  public:
-  static std::expected<std::shared_ptr<FontLibrary>, std::string> Start();
+  FontLibrary() = default;
   // The version of fontconfig the runtime was built with. The font cache is
   // kept under it; the library in use is among the configuration stamps.
   static int FontconfigVersion();
@@ -31,21 +30,24 @@ class FontLibrary {
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
 
-  FT_Library FreeType() const { return freetype_; }
   bool FontconfigStarted() const { return finder_ != nullptr; }
+  bool FreeTypeStarted() const { return rasterizer_ != nullptr; }
 
   // Fontconfig's answers (FaceFinder); an error when its module cannot be had.
   std::expected<FaceMatch, std::string> Match(const FaceQuery& query);
   std::expected<std::vector<FaceMatch>, std::string> Choices(const FaceQuery& query);
-  // fontconfig's (none before a look-up), and FreeType's own file.
+  // A face at a pixel size through FreeType (FaceRasterizer).
+  std::expected<std::unique_ptr<RasterFace>, std::string> OpenFace(const FaceMatch& match, int pixel_size);
+  // Fontconfig's stamps (none before a look-up), and the files of FreeType and
+  // its module, which this loads if it is not yet.
   std::vector<FileStamp> ConfigurationStamps();
 
  private:
-  explicit FontLibrary(FT_Library freetype) : freetype_(freetype) {}
   std::expected<FaceFinder*, std::string> Finder();
+  std::expected<FaceRasterizer*, std::string> Rasterizer();
 
-  FT_Library freetype_;
   std::unique_ptr<FaceFinder> finder_;
+  std::unique_ptr<FaceRasterizer> rasterizer_;
 };
 
 }  // namespace runtime

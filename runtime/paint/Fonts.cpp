@@ -16,19 +16,32 @@ Fonts::Fonts() : Fonts(FontCache::DefaultFile()) {}
 Fonts::Fonts(std::optional<std::filesystem::path> cache_file) : cache_file_(std::move(cache_file)) {}
 
 // The fonts go first: each holds the library, which shuts down after the last.
-Fonts::~Fonts() { open_.clear(); }
+Fonts::~Fonts() {
+  WriteBack();
+  open_.clear();
+}
 
 bool Fonts::FontconfigStarted() const { return library_ && library_->FontconfigStarted(); }
+bool Fonts::FreeTypeStarted() const { return library_ && library_->FreeTypeStarted(); }
+
+void Fonts::WriteBack() {
+  if (!cache_) return;
+  for (const auto& [key, font] : open_) {
+    // A font that never opened its face rendered nothing the cache lacks.
+    if (!font->FaceOpened()) continue;
+    const FontRequest& request = font->Request();
+    cache_->Keep({request.face, request.points, request.weight, request.italic, font->Dpi()}, font->Source(),
+                 font->Measured());
+  }
+  // A cache that cannot be written is simply not used.
+  cache_->WriteBack();
+}
 
 std::expected<std::shared_ptr<const Font>, std::string> Fonts::Open(const FontRequest& request, int dpi) {
   Key key{request.face, request.points, request.weight, request.italic, request.underline, request.strikeout, dpi};
   if (auto found = open_.find(key); found != open_.end()) return found->second;
   if (auto valid = Font::CheckRequest(request, dpi); !valid) return std::unexpected(valid.error());
-  if (!library_) {
-    auto started = FontLibrary::Start();
-    if (!started) return std::unexpected(started.error());
-    library_ = std::move(*started);
-  }
+  if (!library_) library_ = std::make_shared<FontLibrary>();
   auto font = Find(request, dpi);
   if (font) open_.emplace(std::move(key), *font);
   return font;
@@ -41,7 +54,8 @@ std::expected<std::shared_ptr<const Font>, std::string> Fonts::Find(const FontRe
     cache_->Load();
   }
   if (auto cached = cache_->Find(query)) {
-    if (auto font = OpenMeasurable(request, dpi, *cached, cache_->AverageWidth(query))) return font;
+    const std::optional<SizedFace> face = cache_->Face(query);
+    if (auto font = OpenMeasurable(request, dpi, *cached, face ? &*face : nullptr)) return font;
   }
 
   auto match = library_->Match(query);
@@ -59,14 +73,14 @@ std::expected<std::shared_ptr<const Font>, std::string> Fonts::Find(const FontRe
     }
   }
   // A cache that cannot be written is simply not used.
-  if (font) cache_->Store(query, (*font)->Source(), library_->ConfigurationStamps(), (*font)->AverageCharWidth());
+  if (font) cache_->Store(query, (*font)->Source(), library_->ConfigurationStamps(), (*font)->Measured());
   return font;
 }
 
 std::expected<std::shared_ptr<const Font>, std::string> Fonts::OpenMeasurable(const FontRequest& request, int dpi,
                                                                               const FaceMatch& match,
-                                                                              std::optional<int> average_width) {
-  auto font = Font::Open(library_, request, dpi, match, average_width);
+                                                                              const SizedFace* cached) {
+  auto font = Font::Open(library_, request, dpi, match, cached);
   if (!font) return font;
   const char* lack = nullptr;
   if ((*font)->Height() <= 0) {

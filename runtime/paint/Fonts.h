@@ -14,8 +14,15 @@
 
 namespace runtime {
 
-// A font is found in the font cache when it can be (FreeType alone opens it)
-// and through fontconfig otherwise, which then stores its answer. A font
+// A font is found in the font cache when it can be, and through fontconfig
+// otherwise, which then stores its answer with the face's metrics and
+// advances. A font from the cache takes its metrics, advances and glyphs
+// from there and opens its face through FreeType only for a glyph the cache
+// lacks; when the fonts go, the glyphs so rendered are written back to the
+// cache, so that the next start with the same texts needs no FreeType.
+// FIXME: a program killed before its end leaves its new glyphs unwritten;
+// writing them back after the first frame as well needs a call from the
+// context, which paints the frames. A font
 // whose letters have no width or whose height is 0 cannot lay out a window:
 // the next face fontconfig offers for the request is tried instead, and
 // when none can be measured, opening it is an error.
@@ -33,6 +40,8 @@ class Fonts {
   std::expected<std::shared_ptr<const Font>, std::string> Open(const FontRequest& request, int dpi);
   // Whether fontconfig has been started (a font was not in the cache).
   bool FontconfigStarted() const;
+  // Whether FreeType has been started (a font or a glyph was not in the cache).
+  bool FreeTypeStarted() const;
 
  private:
   using Key = std::tuple<std::string, int, int, bool, bool, bool, int>;
@@ -40,7 +49,9 @@ class Fonts {
   std::expected<std::shared_ptr<const Font>, std::string> Find(const FontRequest& request, int dpi);
   std::expected<std::shared_ptr<const Font>, std::string> OpenMeasurable(const FontRequest& request, int dpi,
                                                                          const FaceMatch& match,
-                                                                         std::optional<int> average_width = {});
+                                                                         const SizedFace* cached = nullptr);
+  // Keeps in the font cache the glyphs the open fonts rendered through FreeType.
+  void WriteBack();
 
   std::optional<std::filesystem::path> cache_file_;
   std::optional<FontCache> cache_;  // read on the first Open

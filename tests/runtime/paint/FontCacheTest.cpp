@@ -1,4 +1,4 @@
-// Tests of the font resolution cache on its own: answers kept while their stamps hold, corrupt files ignored.
+// Tests of the font cache on its own: answers and faces kept while their stamps hold, corrupt files ignored.
 #include "runtime/paint/FontCache.h"
 
 #include <fcntl.h>
@@ -35,16 +35,18 @@ class FontCacheTest : public ::testing::Test {
     fs::create_directories(Folder());
     WriteText(ConfigFile(), "<fontconfig/>");
     WriteText(FontFile(), "not really a font");
+    WriteText(FreeTypeFile(), "a rasteriser");
   }
   fs::path Folder() const { return temporary_.Path() / "conf.d"; }
   fs::path ConfigFile() const { return temporary_.Path() / "fonts.conf"; }
   fs::path FontFile() const { return temporary_.Path() / "face.ttf"; }
   fs::path UserConfig() const { return temporary_.Path() / "user.conf"; }  // does not exist
+  fs::path FreeTypeFile() const { return temporary_.Path() / "libfreetype.so.6"; }
   fs::path CacheFile() const { return temporary_.Path() / "cache" / "quindle" / "fonts"; }
   FaceMatch Match() const { return {FontFile().string(), 0, "Some Family", true, false}; }
   std::vector<FileStamp> Stamps() const {
     return {FileStamp::Of(ConfigFile().string()), FileStamp::Of(Folder().string()),
-            FileStamp::Of(UserConfig().string())};
+            FileStamp::Of(UserConfig().string()), FileStamp::Of(FreeTypeFile().string())};
   }
   // The answer a cache newly read from the file gives.
   std::optional<FaceMatch> FindAfresh(const FaceQuery& query = kQuery, const FontCache::Setting& setting = kSetting) {
@@ -61,20 +63,83 @@ class FontCacheTest : public ::testing::Test {
   TemporaryFolder temporary_;
 };
 
-// The font's average width rides with its answer, and goes when the font file changes.
-TEST_F(FontCacheTest, TheAverageWidthIsKeptWithItsAnswer) {
+// A face: metrics, 256 advances, and three glyphs (an empty one among them).
+SizedFace SampleFace() {
+  SizedFace face;
+  face.metrics = {11, 3, {1, 1}, {-4, 2}};
+  face.average_width = 6;
+  for (std::size_t i = 0; i < face.advances.size(); ++i) face.advances[i] = static_cast<int>(i % 9);
+  face.advances['A'] = 2;
+  face.advances['g'] = 7;
+  face.glyphs[' '] = {face.advances[' '], 0, 0, 0, 0, {}};
+  face.glyphs['A'] = {2, -1, 9, 3, 2, {0, 128, 255, 17, 34, 51}};
+  face.glyphs['g'] = {7, 0, 5, 1, 4, {1, 2, 254, 0}};
+  return face;
+}
+
+TEST_F(FontCacheTest, AFaceAndItsGlyphsRoundTripAndNewGlyphsAreKeptBack) {
   const FaceQuery unmeasured{"Arial", 9, 400, false, 96};
+  const FaceQuery out_of_bounds{"Tahoma", 9, 400, false, 96};
+  SizedFace huge_glyph = SampleFace();
+  huge_glyph.glyphs['W'] = {huge_glyph.advances['W'], 0, 1, 2000, 1, std::vector<std::uint8_t>(2000, 9)};
+  SizedFace huge_ascent = SampleFace();
+  huge_ascent.metrics.ascent = 1 << 20;
   {
     FontCache cache(CacheFile(), kSetting);
-    ASSERT_TRUE(cache.Store(kQuery, Match(), Stamps(), 7));
+    ASSERT_TRUE(cache.Store(kQuery, Match(), Stamps(), huge_glyph));
     ASSERT_TRUE(cache.Store(unmeasured, Match(), Stamps()));
+    ASSERT_TRUE(cache.Store(out_of_bounds, Match(), Stamps(), huge_ascent));
   }
   FontCache cache(CacheFile(), kSetting);
   cache.Load();
-  EXPECT_EQ(cache.AverageWidth(kQuery), 7);
-  EXPECT_EQ(cache.AverageWidth(unmeasured), std::nullopt);
+  EXPECT_EQ(cache.Face(kQuery), SampleFace()) << "a glyph too large to keep is left out";
+  EXPECT_EQ(cache.Face(unmeasured), std::nullopt);
+  EXPECT_EQ(cache.Face(out_of_bounds), std::nullopt) << "a face out of bounds is not kept";
+  EXPECT_EQ(cache.Find(out_of_bounds), Match()) << "but its answer is";
+
+  // Glyphs drawn later join the face; a face for another answer, one that
+  // measures otherwise, or nothing new is no change.
+  SizedFace more = SampleFace();
+  more.glyphs['3'] = {more.advances['3'], 0, 8, 2, 1, {200, 100}};
+  FaceMatch other = Match();
+  other.embolden = false;
+  SizedFace otherwise = more;
+  otherwise.advances['A'] = otherwise.glyphs['A'].advance = 3;
+  otherwise.glyphs['4'] = {otherwise.advances['4'], 0, 0, 0, 0, {}};
+  EXPECT_FALSE(cache.Keep(kQuery, other, more));
+  EXPECT_FALSE(cache.Keep(kQuery, Match(), otherwise));
+  EXPECT_TRUE(cache.Keep(kQuery, Match(), more));
+  EXPECT_FALSE(cache.Keep(kQuery, Match(), more));
+  EXPECT_TRUE(cache.Keep(unmeasured, Match(), SampleFace())) << "a face for an answer that had none";
+  ASSERT_TRUE(cache.WriteBack());
+  FontCache reread(CacheFile(), kSetting);
+  reread.Load();
+  EXPECT_EQ(reread.Face(kQuery), more);
+  EXPECT_EQ(reread.Face(unmeasured), SampleFace());
+  // The font file changes: its faces go with its answers.
   WriteText(FontFile(), "another face");
-  EXPECT_EQ(cache.AverageWidth(kQuery), std::nullopt);
+  EXPECT_EQ(reread.Face(kQuery), std::nullopt);
+  EXPECT_FALSE(reread.Keep(kQuery, Match(), more));
+}
+
+// Glyphs give way first when the file would pass its size limit; answers stay.
+TEST_F(FontCacheTest, KeptGlyphsNeverGrowTheFilePastItsLimit) {
+  const FaceQuery older{"Arial", 9, 400, false, 96};
+  SizedFace large = SampleFace();
+  for (unsigned char byte = 'a'; byte < 'a' + 20; ++byte) {
+    large.glyphs[byte] = {large.advances[byte], 0, 0, 512, 512, std::vector<std::uint8_t>(512 * 512, 7)};
+  }
+  FontCache cache(CacheFile(), kSetting);
+  ASSERT_TRUE(cache.Store(older, Match(), Stamps(), SampleFace()));
+  ASSERT_TRUE(cache.Store(kQuery, Match(), Stamps(), large));
+  EXPECT_LE(fs::file_size(CacheFile()), std::uintmax_t{8} << 20);
+  FontCache reread(CacheFile(), kSetting);
+  reread.Load();
+  EXPECT_EQ(reread.Find(older), Match());
+  ASSERT_TRUE(reread.Face(kQuery));
+  EXPECT_EQ(reread.Face(kQuery)->advances, large.advances);
+  EXPECT_TRUE(reread.Face(kQuery)->glyphs.empty());
+  EXPECT_TRUE(reread.Face(older)->glyphs.empty()) << "the oldest entry's glyphs go first";
 }
 
 TEST_F(FontCacheTest, AStoredAnswerIsFoundForItsQueryOnly) {
@@ -115,6 +180,7 @@ TEST_F(FontCacheTest, AnyChangeThatCouldChangeTheAnswerIsAMiss) {
       {"the user's configuration created", [](FontCacheTest& t) { WriteText(t.UserConfig(), "<fontconfig/>"); }},
       {"the font file removed", [](FontCacheTest& t) { fs::remove(t.FontFile()); }},
       {"the font file replaced", [](FontCacheTest& t) { WriteText(t.FontFile(), "another font altogether"); }},
+      {"FreeType's library replaced", [](FontCacheTest& t) { WriteText(t.FreeTypeFile(), "another rasteriser"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,6 +191,7 @@ TEST_F(FontCacheTest, AnyChangeThatCouldChangeTheAnswerIsAMiss) {
     // Put things back for the next case.
     WriteText(ConfigFile(), "<fontconfig/>");
     WriteText(FontFile(), "not really a font");
+    WriteText(FreeTypeFile(), "a rasteriser");
     fs::remove(Folder() / "10-new.conf");
     fs::remove(UserConfig());
   }
@@ -138,25 +205,31 @@ TEST_F(FontCacheTest, AnotherFontconfigVersionOrEnvironmentIsAMiss) {
 }
 
 TEST_F(FontCacheTest, ACorruptFileIsIgnoredAndThenReplaced) {
-  StoreMatch();
+  FontCache store(CacheFile(), kSetting);
+  ASSERT_TRUE(store.Store(kQuery, Match(), Stamps(), SampleFace()));
   const std::string good = ReadText(CacheFile());
   const std::string header = good.substr(0, good.find('\n') + 1);
-  const std::string entry = good.substr(good.rfind("\nE\t") + 1);
+  const std::size_t entry_at = good.rfind("\nE\t") + 1;
+  const std::string entry = good.substr(entry_at, good.find('\n', entry_at) + 1 - entry_at);
+  const std::string end = "end\n";
   std::string noise(4096, '\0');
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 131 + 7);
   const std::string cases[] = {
       "",
       "garbage\n",
       noise,
-      "quindle-fonts 1\t21400\tFONTCONFIG_FILE=-;\n" + entry,
-      header + "S\t1\t99999999999999999999999\t5\t/etc/fonts\n" + entry,
-      header + "S\t2\t0\t0\t/x\n",
-      header + "S\t1\t0\t0\t\n",
-      header + "E\tSegoe UI\t9\n",
-      header + "E\tSegoe UI\t9\t400\t0\t96\t\t0\tF\t0\t0\t7\t1\t0\t0\t/x\n",  // no file
-      header + "X\tan unknown record\n",
-      header + entry + entry.substr(0, entry.size() - 1) + "\textra\n",
-      std::string(2 << 20, 'S'),  // past the size limit
+      end,
+      "quindle-fonts 2\t21400\tFONTCONFIG_FILE=-;\n" + entry + end,
+      header + "S\t1\t99999999999999999999999\t5\t/etc/fonts\n" + entry + end,
+      header + "S\t2\t0\t0\t/x\n" + end,
+      header + "S\t1\t0\t0\t\n" + end,
+      header + "E\tSegoe UI\t9\n" + end,
+      header + "E\tSegoe UI\t9\t400\t0\t96\t\t0\tF\t0\t0\t1\t0\t0\t/x\n" + end,  // no file
+      header + "X\tan unknown record\n" + end,
+      header + entry.substr(0, entry.size() - 1) + "\textra\n" + end,
+      header + entry,  // no end
+      header + entry + end + entry,
+      std::string(9 << 20, 'S'),  // past the size limit
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 60));
@@ -181,6 +254,86 @@ TEST_F(FontCacheTest, ACorruptFileIsIgnoredAndThenReplaced) {
   EXPECT_EQ(FindAfresh(), Match());
   // No temporary file is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(CacheFile().parent_path()), fs::directory_iterator()), 1);
+}
+
+// Fields joined by tabs into one record.
+std::string Record(std::string_view kind, const std::vector<std::string>& fields) {
+  std::string line(kind);
+  for (const std::string& field : fields) line += "\t" + field;
+  return line + "\n";
+}
+
+// The face's record with its metrics and advances as given (SampleFace's where not).
+std::string FaceRecord(std::vector<std::string> metrics = {"11", "3", "1", "1", "-4", "2", "6"},
+                       std::size_t advances = 256) {
+  for (std::size_t i = 0; i < advances; ++i) metrics.push_back(std::to_string(SampleFace().advances[i % 256]));
+  return Record("M", metrics);
+}
+
+// A record for 'A' (advance 2 in SampleFace), 3 x 2 pixels unless told otherwise.
+std::string GlyphRecord(std::string byte = "65", std::string advance = "2", std::string left = "-1",
+                        std::string width = "3", std::string height = "2", std::string coverage = "0080ff112233") {
+  return Record("G", {std::move(byte), std::move(advance), std::move(left), "9", std::move(width), std::move(height),
+                      std::move(coverage)});
+}
+
+// A face record or a glyph record that breaks a rule spoils the whole file,
+// so that nothing half-checked is ever drawn.
+TEST_F(FontCacheTest, MalformedFaceOrGlyphRecordsAreIgnored) {
+  FontCache store(CacheFile(), kSetting);
+  ASSERT_TRUE(store.Store(kQuery, Match(), Stamps()));
+  const std::string stored = ReadText(CacheFile());
+  const std::string head = stored.substr(0, stored.rfind("end\n"));  // the header, stamps and the answer
+  const std::string stamps_only = head.substr(0, head.rfind("\nE\t") + 1);
+  const std::string end = "end\n";
+  // The well-formed file the cases break, read as it should be.
+  WriteText(CacheFile(), head + FaceRecord() + GlyphRecord() + end);
+  {
+    FontCache cache(CacheFile(), kSetting);
+    cache.Load();
+    ASSERT_TRUE(cache.Face(kQuery));
+    EXPECT_EQ(cache.Face(kQuery)->glyphs.at('A'), SampleFace().glyphs.at('A'));
+  }
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a glyph before its face", head + GlyphRecord() + FaceRecord() + end},
+      {"a face without an answer", stamps_only + FaceRecord() + end},
+      {"two faces for one answer", head + FaceRecord() + FaceRecord() + end},
+      {"an advance missing", head + FaceRecord({"11", "3", "1", "1", "-4", "2", "6"}, 255) + end},
+      {"an advance too many", head + FaceRecord({"11", "3", "1", "1", "-4", "2", "6"}, 257) + end},
+      {"an ascent past the bound", head + FaceRecord({"65537", "3", "1", "1", "-4", "2", "6"}) + end},
+      {"a negative descent", head + FaceRecord({"11", "-3", "1", "1", "-4", "2", "6"}) + end},
+      {"an underline of no thickness", head + FaceRecord({"11", "3", "1", "0", "-4", "2", "6"}) + end},
+      {"a metric not a number", head + FaceRecord({"11", "3", "1", "1", "-4", "2", "6px"}) + end},
+      {"coverage a byte short", head + FaceRecord() + GlyphRecord("65", "2", "-1", "3", "2", "0080ff1122") + end},
+      {"coverage a byte long", head + FaceRecord() + GlyphRecord("65", "2", "-1", "3", "2", "0080ff11223344") + end},
+      {"coverage of odd length", head + FaceRecord() + GlyphRecord("65", "2", "-1", "3", "2", "0080ff1122334") + end},
+      {"coverage not hexadecimal", head + FaceRecord() + GlyphRecord("65", "2", "-1", "3", "2", "0080ff11223g") + end},
+      {"a negative width", head + FaceRecord() + GlyphRecord("65", "2", "-1", "-3", "-2") + end},
+      {"width times height overflowing", head + FaceRecord() + GlyphRecord("65", "2", "-1", "65536", "65536") + end},
+      {"wider than any glyph",
+       head + FaceRecord() + GlyphRecord("65", "2", "-1", "1025", "1", std::string(2050, '0')) + end},
+      {"more coverage than a glyph may have",
+       head + FaceRecord() + GlyphRecord("65", "2", "-1", "600", "600", std::string(720000, '0')) + end},
+      {"an advance other than the face's", head + FaceRecord() + GlyphRecord("65", "3") + end},
+      {"a byte past 255", head + FaceRecord() + GlyphRecord("321", "2") + end},
+      {"the same byte twice", head + FaceRecord() + GlyphRecord() + GlyphRecord() + end},
+      {"an offset past the bound", head + FaceRecord() + GlyphRecord("65", "2", "99999999999999999999") + end},
+      {"a field missing", head + FaceRecord() + Record("G", {"65", "2", "-1", "9", "3", "0080ff112233"}) + end},
+      {"cut short after a glyph", head + FaceRecord() + GlyphRecord()},
+      {"cut short inside a glyph", head + FaceRecord() + GlyphRecord().substr(0, 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(CacheFile(), c.text);
+    FontCache cache(CacheFile(), kSetting);
+    cache.Load();
+    EXPECT_FALSE(cache.Find(kQuery));
+    EXPECT_FALSE(cache.Face(kQuery));
+  }
 }
 
 TEST_F(FontCacheTest, WithoutAWritableFolderNothingIsKept) {

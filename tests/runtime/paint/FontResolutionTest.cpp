@@ -145,6 +145,67 @@ TEST(FontResolutionTest, MeasuringWithoutRenderingGivesTheRenderedWidths) {
   }
 }
 
+// What a font gives that a window uses, through whichever source it has.
+struct Measures {
+  int ascent = 0, descent = 0, average = 0;
+  Stroke underline, strikeout;
+  std::vector<int> advances;
+  std::vector<Glyph> glyphs;
+  friend bool operator==(const Measures&, const Measures&) = default;
+};
+Measures Measure(const Font& font, std::string_view drawn) {
+  Measures m{font.Ascent(), font.Descent(), font.AverageCharWidth(), font.Underline(), font.Strikeout(), {}, {}};
+  for (int byte = 0; byte < 256; ++byte) m.advances.push_back(font.Advance(static_cast<unsigned char>(byte)));
+  for (char c : drawn) m.glyphs.push_back(font.GlyphFor(static_cast<unsigned char>(c)));
+  return m;
+}
+
+// A second start takes from the cache exactly what FreeType gave the first,
+// synthesised faces included, and starts neither fontconfig nor FreeType.
+TEST(FontResolutionTest, TheCacheGivesWhatFreeTypeGave) {
+  constexpr std::string_view kDrawn = "Variable Number 1 = 0 \x80\xE9gyp";
+  const FontRequest faces[] = {Request("Segoe UI", 9), Request("DejaVu Sans", 10), Request("DejaVu Serif", 12, 700),
+                               Request("DejaVu Sans Mono", 8, 400, true), Request("DejaVu Sans", 11, 700, true)};
+  const FontCache::Setting setting{FontLibrary::FontconfigVersion(), FontCache::Environment()};
+  for (const FontRequest& request : faces) {
+    for (int dpi : {96, 144}) {
+      for (bool synthesised : {false, true}) {
+        SCOPED_TRACE(request.face + " " + std::to_string(request.points) + " pt at " + std::to_string(dpi) +
+                     (synthesised ? " synthesised" : ""));
+        TemporaryFolder folder;
+        const auto cache = folder.Path() / "fonts";
+        if (synthesised) {
+          // The answer with both syntheses forced on, and no face yet.
+          Fonts finder(std::nullopt);
+          auto found = finder.Open(request, dpi);
+          ASSERT_TRUE(found) << found.error();
+          FaceMatch match = (*found)->Source();
+          match.embolden = match.oblique = true;
+          FontCache forced(cache, setting);
+          ASSERT_TRUE(forced.Store({request.face, request.points, request.weight, request.italic, dpi}, match, {}));
+        }
+        Measures rendered;
+        {
+          Fonts fonts(cache);
+          auto font = fonts.Open(request, dpi);
+          ASSERT_TRUE(font) << font.error();
+          if (synthesised) {
+            ASSERT_TRUE((*font)->Source().embolden && (*font)->Source().oblique);
+          }
+          ASSERT_TRUE(fonts.FreeTypeStarted());
+          rendered = Measure(**font, kDrawn);
+        }
+        Fonts fonts(cache);
+        auto font = fonts.Open(request, dpi);
+        ASSERT_TRUE(font) << font.error();
+        EXPECT_TRUE(Measure(**font, kDrawn) == rendered);
+        EXPECT_FALSE(fonts.FontconfigStarted());
+        EXPECT_FALSE(fonts.FreeTypeStarted());
+      }
+    }
+  }
+}
+
 TEST(FontResolutionTest, AFontThatCannotBeMeasuredIsAnErrorWithoutAFallback) {
   for (Broken broken : {Broken::NoHeight, Broken::NoWidth}) {
     PrivateFontSetup setup;
