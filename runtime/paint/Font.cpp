@@ -96,6 +96,7 @@ const Glyph& Font::GlyphFor(unsigned char byte) const {
   RasterFace* face = Face();
   if (face != nullptr) {
     slot = face->Render(Windows1252ToUnicode(byte));
+    ++renders_;
   } else {
     const int advance = Advance(byte);
     slot.emplace().advance = advance;

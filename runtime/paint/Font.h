@@ -89,6 +89,8 @@ class Font {
   SizedFace Measured() const;
   // Whether the face has been opened through FreeType.
   bool FaceOpened() const { return face_ != nullptr; }
+  // How many glyphs the face has rendered so far.
+  int Renders() const { return renders_; }
 
  private:
   Font(std::shared_ptr<FontLibrary> library, FontRequest request, int dpi, FaceMatch source);
@@ -98,6 +100,7 @@ class Font {
   std::shared_ptr<FontLibrary> library_;  // outlives the face
   mutable std::unique_ptr<RasterFace> face_;
   mutable bool face_failed_ = false;
+  mutable int renders_ = 0;
   FontRequest request_;
   int dpi_;
   int pixel_size_;

@@ -27,8 +27,12 @@ bool Fonts::FreeTypeStarted() const { return library_ && library_->FreeTypeStart
 void Fonts::WriteBack() {
   if (!cache_) return;
   for (const auto& [key, font] : open_) {
-    // A font that never opened its face rendered nothing the cache lacks.
+    // A font that never opened its face rendered nothing the cache lacks,
+    // and one that has rendered nothing since it was last kept adds nothing.
     if (!font->FaceOpened()) continue;
+    const auto [kept, first] = kept_renders_.try_emplace(key, font->Renders());
+    if (!first && kept->second == font->Renders()) continue;
+    kept->second = font->Renders();
     const FontRequest& request = font->Request();
     cache_->Keep({request.face, request.points, request.weight, request.italic, font->Dpi()}, font->Source(),
                  font->Measured());

@@ -18,11 +18,10 @@ namespace runtime {
 // otherwise, which then stores its answer with the face's metrics and
 // advances. A font from the cache takes its metrics, advances and glyphs
 // from there and opens its face through FreeType only for a glyph the cache
-// lacks; when the fonts go, the glyphs so rendered are written back to the
-// cache, so that the next start with the same texts needs no FreeType.
-// FIXME: a program killed before its end leaves its new glyphs unwritten;
-// writing them back after the first frame as well needs a call from the
-// context, which paints the frames. A font
+// lacks; the glyphs so rendered are written back to the cache after the
+// frame that drew them (the runtime's context calls WriteBack once it has
+// painted) and when the fonts go, so that the next start with the same texts
+// needs no FreeType, even after a program that was killed. A font
 // whose letters have no width or whose height is 0 cannot lay out a window:
 // the next face fontconfig offers for the request is tried instead, and
 // when none can be measured, opening it is an error.
@@ -40,6 +39,10 @@ class Fonts {
   std::expected<std::shared_ptr<const Font>, std::string> Open(const FontRequest& request, int dpi);
   // Whether fontconfig has been started (a font was not in the cache).
   bool FontconfigStarted() const;
+  // Keeps in the font cache what the open fonts rendered through FreeType
+  // since they were last kept, and writes the file if that added anything.
+  // Cheap when nothing was rendered.
+  void WriteBack();
   // Whether FreeType has been started (a font or a glyph was not in the cache).
   bool FreeTypeStarted() const;
 
@@ -50,13 +53,12 @@ class Fonts {
   std::expected<std::shared_ptr<const Font>, std::string> OpenMeasurable(const FontRequest& request, int dpi,
                                                                          const FaceMatch& match,
                                                                          const SizedFace* cached = nullptr);
-  // Keeps in the font cache the glyphs the open fonts rendered through FreeType.
-  void WriteBack();
 
   std::optional<std::filesystem::path> cache_file_;
   std::optional<FontCache> cache_;  // read on the first Open
   std::shared_ptr<FontLibrary> library_;
   std::map<Key, std::shared_ptr<const Font>> open_;
+  std::map<Key, int> kept_renders_;  // each font's Renders() when it was last kept
 };
 
 }  // namespace runtime

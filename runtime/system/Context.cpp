@@ -159,6 +159,9 @@ bool Context::Prepare() {
   // from the turn before.
   if (RouteNextInput()) return true;
   PaintAll();
+  // The glyphs the frames just drawn needed FreeType for go to the font
+  // cache now, not only at the end, which a killed program never reaches.
+  fonts_.WriteBack();
   UpdateAccessibility();
   // Presenting talks to the display, which may read input that arrived
   // meanwhile: it would never wake the poll, so it is taken now.

@@ -1,5 +1,7 @@
 // The program window and a message box draw the same pixels from the font cache's glyphs as from FreeType's.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/ProgramResources.h"
 #include "app/Quindle.h"
@@ -59,6 +61,33 @@ TEST(GlyphCacheFrameTest, ASecondRunDrawsFromTheCacheAlonePixelForPixel) {
   EXPECT_GT(cold.message.Width(), 0);
   EXPECT_TRUE(warm.window == cold.window) << "the program window differs";
   EXPECT_TRUE(warm.message == cold.message) << "the message box differs";
+}
+
+// A program killed while its message box is up (here: a child that ends at
+// once, without running a destructor) has already kept the glyphs of both
+// windows: they are written after the frame that drew them.
+TEST(GlyphCacheFrameTest, GlyphsAreKeptAfterTheFrameThatDrewThemNotOnlyAtTheEnd) {
+  font_testing::TemporaryFolder folder;
+  font_testing::ScopedEnvironment cache_home("XDG_CACHE_HOME", folder.Path().string());
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    HeadlessRuntime driver{ProgramResources()};
+    driver.Then([&] {
+      for (const auto& control : driver.ProgramWindow().Controls()) {
+        if (control->Kind() == runtime::ControlKind::Region) driver.ClickAt(control->Bounds().Centre());
+      }
+    });
+    driver.Then([&] { _exit(driver.MessageText() == "Variable 1 = 1" ? 0 : 2); });
+    driver.Run(Quindle);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the killed run did not reach its message box";
+  const Shown warm = RunProgram();
+  EXPECT_EQ(warm.text, "Variable 1 = 1");
+  EXPECT_FALSE(warm.freetype) << "a glyph the killed run drew was not kept";
 }
 
 }  // namespace
