@@ -36,10 +36,12 @@ if command -v clang++-16 >/dev/null; then
     [[ -x "$fuzzer" ]] || continue
     corpus="tests/fuzz/corpus/$(basename "$fuzzer")"
     work=$(mktemp -d) || { echo "test.sh: no temporary folder" >&2; exit 1; }
+    cache=$(mktemp -d) || { echo "test.sh: no temporary folder" >&2; exit 1; }
     [[ -d "$corpus" ]] && cp -r "$corpus"/. "$work"/
     echo "-- $(basename "$fuzzer")"
-    "$fuzzer" -max_total_time=15 -print_final_stats=0 "$work" 2>&1 | tail -n 2
-    rm -rf "$work"
+    # Fonts the fuzzed windows ask for go to a font cache of their own, not the user's.
+    XDG_CACHE_HOME="$cache" "$fuzzer" -max_total_time=15 -print_final_stats=0 "$work" 2>&1 | tail -n 2
+    rm -rf "$work" "$cache"
   done
 else
   echo "clang++-16 not found: fuzzers not built"
