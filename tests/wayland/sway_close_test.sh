@@ -27,10 +27,7 @@ source "$(dirname "$0")/weston_common.sh"
 sway_pid=""
 cleanup() {
   stop_started
-  if [[ -n "$sway_pid" ]] && kill -0 "$sway_pid" 2>/dev/null; then
-    kill "$sway_pid" 2>/dev/null
-    wait "$sway_pid" 2>/dev/null
-  fi
+  stop_sway
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,30 +38,7 @@ trap 'exit 1' INT TERM HUP
 source "$work/layout.sh"
 
 prepare_environment
-# No Xwayland, no bar, no wallpaper: only what the test looks at.
-printf 'xwayland disable\ndefault_border normal\n' >"$work/sway.config"
-as_user=()
-if [[ $(id -u) -eq 0 ]]; then
-  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-  chmod 0711 "$work"
-  chmod 0644 "$work/sway.config"
-  chown nobody:nogroup "$XDG_RUNTIME_DIR"
-fi
-# The headless backend with the software renderer: no screen, no input
-# devices, no GPU. setpriv executes sway, so its id is sway's.
-env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman HOME="$XDG_RUNTIME_DIR" \
-  "${as_user[@]}" sway --config "$work/sway.config" >"$work/sway.log" 2>&1 &
-sway_pid=$!
-
-# Sway names its own sockets: the first wayland-N, and its IPC socket.
-sockets_ready() {
-  kill -0 "$sway_pid" 2>/dev/null || return 2
-  wayland_socket=$(cd "$XDG_RUNTIME_DIR" && ls wayland-[0-9]* 2>/dev/null | grep -v '\.lock$' | head -n 1)
-  ipc_socket=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*."$sway_pid".sock 2>/dev/null | head -n 1)
-  [[ -S "$XDG_RUNTIME_DIR/$wayland_socket" && -S "$ipc_socket" ]]
-}
-wait_for "$step_timeout" sockets_ready || fail "sway did not start: $(tail -n 20 "$work/sway.log")"
-export WAYLAND_DISPLAY=$wayland_socket
+start_sway
 
 start_program
 wait_for "$step_timeout" buffer_made "$window_w" "$window_h" ||

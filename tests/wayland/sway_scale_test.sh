@@ -30,10 +30,7 @@ source "$(dirname "$0")/weston_common.sh"
 sway_pid=""
 cleanup() {
   stop_started
-  if [[ -n "$sway_pid" ]] && kill -0 "$sway_pid" 2>/dev/null; then
-    kill "$sway_pid" 2>/dev/null
-    wait "$sway_pid" 2>/dev/null
-  fi
+  stop_sway
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -87,7 +87,7 @@ buffer_made() { log_has "create_buffer\(new id wl_buffer@[0-9]+, 0, $1, $2, "; }
 
 # start_sway: a headless sway with a config of its own (no Xwayland, no bar),
 # as nobody when the test runs as root (sway refuses root); sets sway_pid,
-# WAYLAND_DISPLAY and ipc_socket. The caller stops sway_pid.
+# WAYLAND_DISPLAY and ipc_socket. The caller stops it with stop_sway.
 start_sway() {
   printf 'xwayland disable\ndefault_border normal\n' >"$work/sway.config"
   local as_user=()
@@ -111,4 +111,12 @@ start_sway() {
   }
   wait_for "$step_timeout" sway_sockets_ready || fail "sway did not start: $(tail -n 20 "$work/sway.log")"
   export WAYLAND_DISPLAY=$wayland_socket
+}
+
+# stop_sway: stops the sway that start_sway started, if it still runs.
+stop_sway() {
+  if [[ -n "${sway_pid:-}" ]] && kill -0 "$sway_pid" 2>/dev/null; then
+    kill "$sway_pid" 2>/dev/null
+    wait "$sway_pid" 2>/dev/null
+  fi
 }
