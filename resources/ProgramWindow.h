@@ -1,6 +1,8 @@
-// The description of the program's one window, from which its resource is made.
+// The program's one window, as the build compiles it from resources/ProgramWindow.txt.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "resources/Definition.h"
@@ -14,5 +16,8 @@ inline constexpr std::string_view kProgramWindowLabel = "P2$WINDOW";
 // Close button (1), the string (2) and the check boxes (3, 4) that the
 // program binds to its two one-byte variables, in that order.
 Definition ProgramWindowDefinition();
+
+// The resource's bytes as compiled from the text.
+std::span<const std::byte> ProgramWindowResource();
 
 }  // namespace windef

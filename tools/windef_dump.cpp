@@ -1,4 +1,4 @@
-// Prints a window definition resource readably: one field per line, in record order, for reading and diffing.
+// Prints a window definition resource readably: one field per line in record order, or with --text in its text form.
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -11,34 +11,12 @@
 #include <vector>
 
 #include "resources/DefinitionReader.h"
+#include "resources/TextWriter.h"
+#include "tools/ResourceFile.h"
 
 namespace {
 
 using namespace windef;
-
-// A window definition resource is a few hundred bytes; a file larger than
-// this is no resource (it may be a device that never ends, such as /dev/zero).
-constexpr std::size_t kMaxResourceFileBytes = 4 * 1024 * 1024;
-
-// The whole file, or why it cannot be had: it cannot be opened or read (a
-// directory, no permission, missing) or is larger than kMaxResourceFileBytes.
-std::expected<std::vector<std::byte>, std::string> ReadResourceFile(const char* path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
-  if (!file) return std::unexpected(std::string("cannot open: ") + std::strerror(errno));
-  std::vector<std::byte> bytes;
-  std::array<std::byte, 64 * 1024> block;
-  for (;;) {
-    const std::size_t count = std::fread(block.data(), 1, block.size(), file.get());
-    if (count > kMaxResourceFileBytes - bytes.size()) {
-      return std::unexpected("larger than " + std::to_string(kMaxResourceFileBytes) +
-                             " bytes: not a window definition resource");
-    }
-    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
-    if (count == block.size()) continue;
-    if (std::ferror(file.get())) return std::unexpected(std::string("cannot read: ") + std::strerror(errno));
-    return bytes;
-  }
-}
 
 // Texts are quoted, with bytes outside printable ASCII as \xNN, so every
 // field stays on one line.
@@ -205,18 +183,29 @@ void PrintWindow(const Window& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
+  const bool as_text = argc == 3 && std::strcmp(argv[1], "--text") == 0;
+  if (argc != 2 && !as_text) {
+    std::fprintf(stderr, "usage: %s [--text] FILE\n", argv[0]);
     return 2;
   }
-  std::expected<std::vector<std::byte>, std::string> bytes = ReadResourceFile(argv[1]);
+  const char* path = argv[argc - 1];
+  std::expected<std::vector<std::byte>, std::string> bytes = ReadResourceFile(path);
   if (!bytes) {
-    std::fprintf(stderr, "%s: %s\n", argv[1], bytes.error().c_str());
+    std::fprintf(stderr, "%s: %s\n", path, bytes.error().c_str());
     return 1;
+  }
+  if (as_text) {
+    std::expected<std::string, FormatError> text = ResourceToText(*bytes);
+    if (!text) {
+      std::fprintf(stderr, "%s: %s\n", path, text.error().message.c_str());
+      return 1;
+    }
+    std::fwrite(text->data(), 1, text->size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
   std::expected<Definition, FormatError> definition = ReadDefinition(*bytes);
   if (!definition) {
-    std::fprintf(stderr, "%s: %s\n", argv[1], definition.error().message.c_str());
+    std::fprintf(stderr, "%s: %s\n", path, definition.error().message.c_str());
     return 1;
   }
   std::printf("key: %s\n", Quote(definition->key).c_str());

@@ -1,6 +1,8 @@
 // The program's window: its description read back, and its resource byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "resources/DefinitionReader.h"
 #include "resources/DefinitionWriter.h"
 #include "app/ProgramResources.h"
@@ -74,6 +76,20 @@ TEST(ProgramWindow, TheProgramEmbedsTheRecordAsQuindleRsc) {
   std::vector<std::byte> expected = ExpectedProgramResource();
   ASSERT_EQ(found->bytes.size(), expected.size());
   EXPECT_EQ(FirstDifference(expected, found->bytes), expected.size());
+}
+
+// The build compiles resources/ProgramWindow.txt twice: for the program and
+// for these tests. Both are the record above.
+TEST(ProgramWindow, TheTextFileCompilesToTheRecordTheProgramEmbeds) {
+  std::vector<std::byte> expected = ExpectedProgramResource();
+  std::span<const std::byte> compiled = ProgramWindowResource();
+  ASSERT_EQ(compiled.size(), expected.size());
+  EXPECT_EQ(FirstDifference(expected, compiled), expected.size());
+  for (const runtime::Resource& resource : ProgramResources()) {
+    if (resource.name == "QUINDLE_RSC") {
+      EXPECT_TRUE(std::ranges::equal(resource.bytes, compiled));
+    }
+  }
 }
 
 TEST(ProgramWindow, ReadsBackAsTheWindowAndItsFourControls) {
