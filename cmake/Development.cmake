@@ -106,3 +106,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/pictures/slider-off.png
               ${PROJECT_SOURCE_DIR}/resources/pictures/slider-off-disabled.png
               ${PROJECT_SOURCE_DIR}/resources/pictures/slider-on-disabled.png
         DESTINATION ${QUINDLE_PICTURES_INSTALL_DIR} COMPONENT development)
+
+# The authoring tools and their manual pages: a text form of window
+# definitions, its compiler and a live previewer.
+install(TARGETS windef_compile windef_dump windef_preview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT development)
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+foreach(page windef_compile windef_preview)
+  set(page_gz ${PROJECT_BINARY_DIR}/packaging/${page}.1.gz)
+  add_custom_command(
+    OUTPUT ${page_gz}
+    COMMAND sh -c "\"$1\" -9 -n -c \"$2\" > \"$3\"" sh ${GZIP_EXECUTABLE} ${PROJECT_SOURCE_DIR}/packaging/${page}.1 ${page_gz}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${page}.1
+    COMMENT "Compressing the manual page ${page}(1)"
+    VERBATIM)
+  list(APPEND authoring_man_pages ${page_gz})
+  install(FILES ${page_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT development)
+endforeach()
+add_custom_target(authoring_man_pages ALL DEPENDS ${authoring_man_pages})
