@@ -35,6 +35,9 @@ if [[ "$mode" == --test ]]; then
   # The packaging check: validators, the manual page formatter, an SVG
   # renderer, and what cpack needs to compute a .deb's dependencies.
   packages+=(desktop-file-utils appstream groff-base librsvg2-bin dpkg-dev file)
+  # The font tests: fonts without Latin letters and with the CJK scripts,
+  # which some locales prefer, and those locales.
+  packages+=(fonts-droid-fallback fonts-noto-cjk locales-all)
   # The accessibility test: a private D-Bus session, the accessibility bus and registry, pyatspi.
   packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 fi

@@ -1,14 +1,18 @@
 // The font cache: reading, checking and writing its file.
 #include "runtime/paint/FontCache.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -17,14 +21,14 @@
 namespace runtime {
 namespace {
 
-constexpr std::string_view kMagic = "quindle-fonts 3";
+constexpr std::string_view kMagic = "quindle-fonts 4";
 // A few fonts with the glyphs of a program's texts take some kilobytes; the
 // limit leaves room for large sizes and many fonts.
 constexpr std::size_t kMaxFileBytes = 8 << 20;
 constexpr std::size_t kMaxStamps = 4096;
 constexpr std::size_t kMaxEntries = 256;
 constexpr char kSeparator = '\t';
-constexpr std::string_view kEnd = "end";  // the last line: a file without it was cut short
+constexpr std::string_view kEnd = "end";  // the last line, with the checksum: a file without it was cut short
 // Bounds of a kept face: no metric, advance or glyph offset beyond
 // kMaxMetric pixels, no glyph wider or taller than kMaxGlyphSide or with
 // more than kMaxGlyphBytes of coverage. Larger glyphs are rendered each time.
@@ -34,8 +38,56 @@ constexpr std::size_t kMaxGlyphBytes = 256 << 10;
 constexpr std::size_t kMetricFields = 8;  // M, then seven numbers
 constexpr std::size_t kGlyphFields = 8;   // G, six numbers, the coverage
 constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr const char* kEnvironment[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT",
-                                        "HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+// Where fontconfig looks, and the locale it takes its default languages
+// from (FC_LANG, then LC_ALL, LC_CTYPE and LANG).
+constexpr const char* kEnvironment[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
+                                        "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "FC_LANG",            "LC_ALL",
+                                        "LC_CTYPE",        "LANG"};
+// A temporary file is the cache file's name, a dot and mkstemp's six
+// characters; one older than this was left by a writer that died.
+constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+constexpr std::time_t kStaleTemporarySeconds = 60;
+
+std::uint32_t Checksum(std::string_view text) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // zlib takes a length of at most uInt; the file is far smaller (kMaxFileBytes).
+  crc = crc32(crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+  return static_cast<std::uint32_t>(crc);
+}
+
+std::string Hex32(std::uint32_t value) {
+  std::string out(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) out[static_cast<std::size_t>(i)] = kHexDigits[value & 0xF];
+  return out;
+}
+
+// Removes what writers of `file` that died left beside it: files named as
+// its temporary files are, older than a minute (a younger one may be being
+// written by another start).
+void RemoveStaleTemporaries(const std::filesystem::path& file) {
+  const std::string folder = file.parent_path().string();
+  const std::string prefix = file.filename().string() + ".";
+  DIR* directory = opendir(folder.c_str());
+  if (directory == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = readdir(directory)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + kTemporarySuffix.size() - 1 || !name.starts_with(prefix)) continue;
+    const std::string_view suffix = name.substr(prefix.size());
+    if (!std::all_of(suffix.begin(), suffix.end(), [](char c) {
+          return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        })) {
+      continue;
+    }
+    struct stat status {};
+    if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_mtime > now - kStaleTemporarySeconds) {
+      continue;
+    }
+    unlinkat(dirfd(directory), entry->d_name, 0);
+  }
+  closedir(directory);
+}
 
 // A field may hold neither the separator nor a line end.
 bool Storable(std::string_view field) { return field.find_first_of("\t\n\r") == std::string_view::npos; }
@@ -178,6 +230,9 @@ std::string FontCache::Environment() {
     }
     environment += ';';
   }
+  // Fontconfig's configuration may match on the program's name.
+  environment += "program=";
+  environment += program_invocation_short_name;
   return environment;
 }
 
@@ -200,13 +255,23 @@ void FontCache::Load() {
   configuration_.clear();
   entries_.clear();
   if (!file_) return;
-  // The file's size bounds what is read, so an absurd file costs nothing.
-  const int fd = open(file_->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
+  // Only a regular file is read, and only its own: opening does not wait
+  // (for a pipe's writer) or follow a link, and the type is checked before
+  // anything is read. Anything else in its place, or a file that cannot be
+  // opened for a reason other than its absence (no descriptor left, no
+  // permission), and the cache is not used this run, nor written: what is
+  // there is not the program's to replace. The file's size bounds what is
+  // read, so an absurd file costs nothing.
+  const int fd = open(file_->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+  if (fd < 0) {
+    if (errno != ENOENT) writable_ = false;
+    return;
+  }
   struct stat status {};
   std::string text;
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
-      static_cast<std::size_t>(status.st_size) <= kMaxFileBytes) {
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    writable_ = false;
+  } else if (status.st_size > 0 && static_cast<std::size_t>(status.st_size) <= kMaxFileBytes) {
     text.resize(static_cast<std::size_t>(status.st_size));
     std::size_t got = 0;
     while (got < text.size()) {
@@ -228,6 +293,7 @@ bool FontCache::Parse(const std::string& text) {
   bool header = false;
   std::vector<std::string_view> fields;
   while (!rest.empty()) {
+    const std::size_t line_start = text.size() - rest.size();
     const std::size_t end = rest.find('\n');
     if (end == std::string_view::npos) return false;  // a truncated last line
     Split(rest.substr(0, end), fields);
@@ -238,8 +304,9 @@ bool FontCache::Parse(const std::string& text) {
       setting.environment = std::string(fields[2]);
       if (setting != setting_) return false;
       header = true;
-    } else if (fields.size() == 1 && fields[0] == kEnd) {
-      return rest.empty();  // nothing may follow the last record
+    } else if (fields.size() == 2 && fields[0] == kEnd) {
+      // The checksum covers every line before; nothing may follow.
+      return rest.empty() && fields[1] == Hex32(Checksum(std::string_view(text).substr(0, line_start)));
     } else if (fields[0] == "S") {
       FileStamp stamp;
       if (configuration_.size() == kMaxStamps || !ParseStamp(fields, 1, stamp)) return false;
@@ -345,25 +412,34 @@ bool FontCache::WriteBack() {
 }
 
 bool FontCache::Save() {
-  if (!file_) return false;
+  if (!file_ || !writable_) return false;
   // Glyphs are rendered again at little cost; answers take fontconfig.
-  std::string text = Serialise();
+  std::string text = Serialise(Glyphs::Kept);
   for (Entry& entry : entries_) {
     if (text.size() <= kMaxFileBytes) break;
     if (!entry.face || entry.face->glyphs.empty()) continue;
     entry.face->glyphs.clear();
-    text = Serialise();
+    text = Serialise(Glyphs::Kept);
   }
   while (text.size() > kMaxFileBytes && !entries_.empty()) {
     entries_.erase(entries_.begin());
-    text = Serialise();
+    text = Serialise(Glyphs::Kept);
   }
-  if (!Write(text)) return false;
-  changed_ = false;
-  return true;
+  switch (Write(text)) {
+    case Written::Yes:
+      changed_ = false;
+      return true;
+    case Written::NoSpace:
+      // The old file stays as it was. The answers and metrics without the
+      // glyphs may fit; the glyphs are offered again on the next start.
+      return Write(Serialise(Glyphs::Dropped)) == Written::Yes;
+    case Written::No:
+      break;
+  }
+  return false;
 }
 
-std::string FontCache::Serialise() const {
+std::string FontCache::Serialise(Glyphs glyphs) const {
   std::string out;
   out += kMagic;
   out += kSeparator + std::to_string(setting_.version) + kSeparator + setting_.environment + '\n';
@@ -398,6 +474,7 @@ std::string FontCache::Serialise() const {
     out += '\n';
     if (!entry.face) continue;
     const SizedFace& face = *entry.face;
+    const bool with_glyphs = glyphs == Glyphs::Kept;
     const FaceMetrics& m = face.metrics;
     out += "M";
     for (int value : {m.ascent, m.descent, m.underline.offset, m.underline.thickness, m.strikeout.offset,
@@ -407,6 +484,7 @@ std::string FontCache::Serialise() const {
     for (int advance : face.advances) field(advance);
     out += '\n';
     for (const auto& [byte, glyph] : face.glyphs) {
+      if (!with_glyphs) break;
       out += "G";
       for (int value : {static_cast<int>(byte), glyph.advance, glyph.left, glyph.top, glyph.width, glyph.height}) {
         field(value);
@@ -419,30 +497,42 @@ std::string FontCache::Serialise() const {
       out += '\n';
     }
   }
+  const std::uint32_t checksum = Checksum(out);
   out += kEnd;
+  out += kSeparator;
+  out += Hex32(checksum);
   out += '\n';
   return out;
 }
 
-bool FontCache::Write(const std::string& text) const {
+FontCache::Written FontCache::Write(const std::string& text) const {
   std::error_code error;
   std::filesystem::create_directories(file_->parent_path(), error);
-  if (error) return false;
-  std::string temporary = file_->string() + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
+  if (error) return Written::No;
+  // Something other than a regular file in the cache's place is left alone.
+  struct stat status {};
+  if (lstat(file_->c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return Written::No;
+  RemoveStaleTemporaries(*file_);
+  std::string temporary = file_->string() + std::string(kTemporarySuffix);
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return errno == ENOSPC || errno == EDQUOT ? Written::NoSpace : Written::No;
   std::size_t written = 0;
+  int failure = 0;
   while (written < text.size()) {
     const ssize_t n = write(fd, text.data() + written, text.size() - written);
-    if (n <= 0) break;
+    if (n <= 0) {
+      failure = n < 0 ? errno : ENOSPC;
+      if (failure == EINTR) continue;
+      break;
+    }
     written += static_cast<std::size_t>(n);
   }
-  const bool closed = close(fd) == 0;
-  if (written != text.size() || !closed || std::rename(temporary.c_str(), file_->c_str()) != 0) {
+  if (close(fd) != 0 && failure == 0) failure = errno;
+  if (written != text.size() || failure != 0 || std::rename(temporary.c_str(), file_->c_str()) != 0) {
     unlink(temporary.c_str());
-    return false;
+    return failure == ENOSPC || failure == EDQUOT ? Written::NoSpace : Written::No;
   }
-  return true;
+  return Written::Yes;
 }
 
 }  // namespace runtime

@@ -26,7 +26,7 @@ namespace runtime {
 // file. FreeType's library and its module are among the stamps.
 //
 // The file is text, one record a line, fields separated by tabs:
-//   quindle-fonts 3 <tab> version <tab> environment
+//   quindle-fonts 4 <tab> version <tab> environment
 //   S <tab> exists <tab> modified_ns <tab> size <tab> path
 //   E <tab> face points weight italic dpi <tab> file index family embolden oblique
 //     <tab> the file's stamp (exists modified_ns size path)
@@ -34,13 +34,18 @@ namespace runtime {
 //     average width <tab> the 256 advances          (the E before it: its face)
 //   G <tab> byte advance left top width height <tab> coverage in hex, row by row
 //                                                   (one per glyph, after the M)
-//   end                                             (the last line)
+//   end <tab> CRC-32 of every line before, 8 hex digits   (the last line)
 // It is read defensively, as input from anyone: every number is bounded, a
 // glyph's coverage is exactly width * height bytes and its advance the one
 // its M gives; anything malformed or too large and the whole file is
-// ignored. It is written to a temporary file beside it, then renamed over
-// it, so a reader never sees half of it. Without a file (no cache directory)
-// the cache keeps nothing.
+// ignored, as is one whose checksum does not match (a changed byte would
+// draw wrong text on every start); the next answer rewrites it. It is
+// written to a temporary file beside it, then renamed over it, so a reader
+// never sees half of it; temporary files that a killed writer left are
+// removed by the next writer, and a write that finds no room leaves the old
+// file as it was (and tries the answers without their glyphs). Only a
+// regular file is read or replaced. Without a file (no cache directory) the
+// cache keeps nothing.
 class FontCache {
  public:
   // What the answers depend on besides the stamped files.
@@ -49,7 +54,9 @@ class FontCache {
     std::string environment;  // the variables fontconfig's configuration reads
     friend bool operator==(const Setting&, const Setting&) = default;
   };
-  // The variables that change where fontconfig looks (its file, path and sysroot, the home and XDG folders).
+  // The variables that change where fontconfig looks (its file, path and
+  // sysroot, the home and XDG folders), the locale it reads its default
+  // languages from, and the program's name, which its rules may test.
   static std::string Environment();
   // $XDG_CACHE_HOME/quindle/fonts, or $HOME/.cache/quindle/fonts; none without either variable.
   static std::optional<std::filesystem::path> DefaultFile();
@@ -86,18 +93,23 @@ class FontCache {
   };
   Entry* Current(const FaceQuery& query);
   const Entry* Current(const FaceQuery& query) const;
-  std::string Serialise() const;
+  enum class Glyphs { Kept, Dropped };
+  enum class Written { Yes, NoSpace, No };
+  std::string Serialise(Glyphs glyphs) const;
   bool Parse(const std::string& text);
   // Serialises and writes, dropping glyphs (the oldest entries' first), then
   // the oldest entries, while the text is over the size limit.
   bool Save();
-  bool Write(const std::string& text) const;
+  // Writes a temporary file beside the file and renames it over it; the
+  // file is untouched unless all of it was written.
+  Written Write(const std::string& text) const;
 
   std::optional<std::filesystem::path> file_;
   Setting setting_;
   std::vector<FileStamp> configuration_;
   std::vector<Entry> entries_;  // oldest first
   bool changed_ = false;        // by Keep, since the file was last written
+  bool writable_ = true;        // false when Load found something other than a regular file
 };
 
 }  // namespace runtime

@@ -1,16 +1,20 @@
 // The fontconfig module: face look-ups, fontconfig started on the first one.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include <fontconfig/fontconfig.h>
 
 #include "runtime/paint/FaceFinder.h"
+#include "runtime/paint/Windows1252.h"
 
 #ifndef QUINDLE_VERSION
 #define QUINDLE_VERSION "0"
@@ -18,6 +22,54 @@
 
 namespace runtime {
 namespace {
+
+// The language the runtime's text is in, whatever the locale: the runtime
+// draws Windows-1252 text, whose languages are Western European, and a
+// window must look the same under every locale. Fontconfig adds the
+// locale's languages to every pattern (the configuration's rules then
+// prefer, for example, a Chinese face for "sans-serif"); it takes them from
+// FC_LANG before the locale variables, once per process.
+constexpr const char* kTextLanguage = "en";
+
+// FC_LANG set to the text's language while fontconfig reads it, and put back after.
+class TextLanguage {
+ public:
+  TextLanguage() {
+    if (const char* old = std::getenv("FC_LANG")) old_ = old;
+    setenv("FC_LANG", kTextLanguage, 1);
+  }
+  ~TextLanguage() {
+    if (old_) {
+      setenv("FC_LANG", old_->c_str(), 1);
+    } else {
+      unsetenv("FC_LANG");
+    }
+  }
+  TextLanguage(const TextLanguage&) = delete;
+  TextLanguage& operator=(const TextLanguage&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// The printable characters of the runtime's code page: every character a window can draw.
+FcCharSet* CodePageCharacters() {
+  FcCharSet* characters = FcCharSetCreate();
+  for (int byte = 0x20; byte <= 0xFF; ++byte) {
+    const char32_t code = Windows1252ToUnicode(static_cast<unsigned char>(byte));
+    // Controls (DEL, the code page's unassigned bytes, which map to C1 controls) draw nothing.
+    if (code == 0x7F || (code >= 0x80 && code <= 0x9F)) continue;
+    FcCharSetAddChar(characters, code);
+  }
+  return characters;
+}
+
+// How many of `wanted` a face (a font set's pattern) has.
+FcChar32 Coverage(FcPattern* face, const FcCharSet* wanted) {
+  FcCharSet* has = nullptr;
+  if (FcPatternGetCharSet(face, FC_CHARSET, 0, &has) != FcResultMatch) return 0;
+  return FcCharSetIntersectCount(wanted, has);
+}
 
 // The face that a matched (render-prepared) pattern names; false without a file.
 bool ToMatch(FcPattern* pattern, bool italic, FaceMatch& match) {
@@ -56,6 +108,7 @@ class FontconfigFinder final : public FaceFinder {
     // library in it (the window decorations' text on Wayland) may still use
     // them; FcFini would pull them from under it and fails an assertion.
     if (config_ != nullptr) FcConfigDestroy(config_);
+    if (characters_ != nullptr) FcCharSetDestroy(characters_);
   }
   FontconfigFinder(const FontconfigFinder&) = delete;
   FontconfigFinder& operator=(const FontconfigFinder&) = delete;
@@ -67,22 +120,28 @@ class FontconfigFinder final : public FaceFinder {
  private:
   std::expected<FcConfig*, std::string> Config();
   FcPattern* Pattern(const FaceQuery& query);
+  FcPattern* Covering(FcPattern* pattern, FcPattern* matched);
 
   FcConfig* config_ = nullptr;
+  FcCharSet* characters_ = nullptr;  // CodePageCharacters(), made with the configuration
   // One look-up per face name, weight and slant (the pattern carries no size).
   std::map<std::tuple<std::string, int, bool>, FaceMatch> matches_;
 };
 
 std::expected<FcConfig*, std::string> FontconfigFinder::Config() {
   if (config_ == nullptr) {
+    const TextLanguage language;
     config_ = FcInitLoadConfigAndFonts();
     if (config_ == nullptr) return std::unexpected("cannot load the fontconfig configuration");
+    characters_ = CodePageCharacters();
   }
   return config_;
 }
 
 FcPattern* FontconfigFinder::Pattern(const FaceQuery& query) {
+  const TextLanguage language;
   FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(kTextLanguage));
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(query.face.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(query.weight));
   FcPatternAddInteger(pattern, FC_SLANT, query.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -101,6 +160,7 @@ std::expected<FaceMatch, std::string> FontconfigFinder::Match(const FaceQuery& q
   FcPattern* pattern = Pattern(query);
   FcResult result = FcResultNoMatch;
   FcPattern* matched = FcFontMatch(config_, pattern, &result);
+  if (matched != nullptr) matched = Covering(pattern, matched);
   FcPatternDestroy(pattern);
   if (matched == nullptr) return std::unexpected("no font matches \"" + query.face + "\"");
   FaceMatch match;
@@ -111,6 +171,34 @@ std::expected<FaceMatch, std::string> FontconfigFinder::Match(const FaceQuery& q
   return match;
 }
 
+// The first match when it has every character a window can draw; else the
+// first of fontconfig's other faces that has them all, or failing that the
+// one with the most of them (a face without Latin letters draws boxes).
+FcPattern* FontconfigFinder::Covering(FcPattern* pattern, FcPattern* matched) {
+  const FcChar32 wanted = FcCharSetCount(characters_);
+  FcChar32 best_coverage = Coverage(matched, characters_);
+  if (best_coverage == wanted) return matched;
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(config_, pattern, FcFalse, nullptr, &result);
+  FcPattern* best = nullptr;
+  for (int i = 0; sorted != nullptr && i < sorted->nfont && best_coverage < wanted; ++i) {
+    const FcChar32 coverage = Coverage(sorted->fonts[i], characters_);
+    if (coverage > best_coverage) {
+      best_coverage = coverage;
+      best = sorted->fonts[i];
+    }
+  }
+  if (best != nullptr) {
+    // Prepared as FcFontMatch prepares its answer, so the synthesis flags are the same.
+    if (FcPattern* prepared = FcFontRenderPrepare(config_, pattern, best)) {
+      FcPatternDestroy(matched);
+      matched = prepared;
+    }
+  }
+  if (sorted != nullptr) FcFontSetDestroy(sorted);
+  return matched;
+}
+
 std::expected<std::vector<FaceMatch>, std::string> FontconfigFinder::Choices(const FaceQuery& query) {
   auto config = Config();
   if (!config) return std::unexpected(config.error());
@@ -118,9 +206,15 @@ std::expected<std::vector<FaceMatch>, std::string> FontconfigFinder::Choices(con
   FcResult result = FcResultNoMatch;
   FcFontSet* sorted = FcFontSort(config_, pattern, FcTrue, nullptr, &result);
   std::vector<FaceMatch> choices;
-  for (int i = 0; sorted != nullptr && i < sorted->nfont; ++i) {
+  // The faces with every character first, each group in fontconfig's order.
+  std::vector<FcPattern*> order;
+  for (int i = 0; sorted != nullptr && i < sorted->nfont; ++i) order.push_back(sorted->fonts[i]);
+  const FcChar32 wanted = FcCharSetCount(characters_);
+  std::stable_partition(order.begin(), order.end(),
+                        [&](FcPattern* face) { return Coverage(face, characters_) == wanted; });
+  for (FcPattern* face : order) {
     // Prepared as FcFontMatch prepares its answer, so the synthesis flags are the same.
-    FcPattern* prepared = FcFontRenderPrepare(config_, pattern, sorted->fonts[i]);
+    FcPattern* prepared = FcFontRenderPrepare(config_, pattern, face);
     if (prepared == nullptr) continue;
     FaceMatch match;
     if (ToMatch(prepared, query.italic, match)) choices.push_back(std::move(match));

@@ -57,14 +57,18 @@ std::expected<std::shared_ptr<const Font>, std::string> Fonts::Find(const FontRe
     cache_.emplace(cache_file_, FontCache::Setting{FontLibrary::FontconfigVersion(), FontCache::Environment()});
     cache_->Load();
   }
+  // Whether a face failed to open (no descriptor or memory left, a read
+  // error): what is chosen instead then serves this run, but is not stored,
+  // for the next start may open the face that failed.
+  bool failed_to_open = false;
   if (auto cached = cache_->Find(query)) {
     const std::optional<SizedFace> face = cache_->Face(query);
-    if (auto font = OpenMeasurable(request, dpi, *cached, face ? &*face : nullptr)) return font;
+    if (auto font = OpenMeasurable(request, dpi, *cached, face ? &*face : nullptr, &failed_to_open)) return font;
   }
 
   auto match = library_->Match(query);
   if (!match) return std::unexpected(match.error());
-  auto font = OpenMeasurable(request, dpi, *match);
+  auto font = OpenMeasurable(request, dpi, *match, nullptr, &failed_to_open);
   if (!font) {
     // The error told is the first face's; a fallback that works hides it.
     const auto choices = library_->Choices(query);
@@ -73,19 +77,25 @@ std::expected<std::shared_ptr<const Font>, std::string> Fonts::Find(const FontRe
       const FaceMatch& choice = (*choices)[i];
       if (choice.file == match->file && choice.index == match->index) continue;
       ++tried;
-      if (auto fallback = OpenMeasurable(request, dpi, choice)) font = std::move(fallback);
+      if (auto fallback = OpenMeasurable(request, dpi, choice, nullptr, &failed_to_open)) font = std::move(fallback);
     }
   }
   // A cache that cannot be written is simply not used.
-  if (font) cache_->Store(query, (*font)->Source(), library_->ConfigurationStamps(), (*font)->Measured());
+  if (font && !failed_to_open) {
+    cache_->Store(query, (*font)->Source(), library_->ConfigurationStamps(), (*font)->Measured());
+  }
   return font;
 }
 
 std::expected<std::shared_ptr<const Font>, std::string> Fonts::OpenMeasurable(const FontRequest& request, int dpi,
                                                                               const FaceMatch& match,
-                                                                              const SizedFace* cached) {
+                                                                              const SizedFace* cached,
+                                                                              bool* failed_to_open) {
   auto font = Font::Open(library_, request, dpi, match, cached);
-  if (!font) return font;
+  if (!font) {
+    if (failed_to_open != nullptr) *failed_to_open = true;
+    return font;
+  }
   const char* lack = nullptr;
   if ((*font)->Height() <= 0) {
     lack = "no height";

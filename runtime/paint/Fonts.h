@@ -52,7 +52,8 @@ class Fonts {
   std::expected<std::shared_ptr<const Font>, std::string> Find(const FontRequest& request, int dpi);
   std::expected<std::shared_ptr<const Font>, std::string> OpenMeasurable(const FontRequest& request, int dpi,
                                                                          const FaceMatch& match,
-                                                                         const SizedFace* cached = nullptr);
+                                                                         const SizedFace* cached = nullptr,
+                                                                         bool* failed_to_open = nullptr);
 
   std::optional<std::filesystem::path> cache_file_;
   std::optional<FontCache> cache_;  // read on the first Open

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "tests/runtime/paint/FontFixture.h"
 
@@ -22,6 +23,16 @@ const FaceQuery kQuery{"Segoe UI", 9, 400, false, 96};
 namespace fs = std::filesystem;
 
 void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The text with its last line, "end", given the checksum of all before it, as the cache writes it.
+std::string Sealed(std::string text) {
+  if (!text.ends_with("end\n")) return text;
+  text.resize(text.size() - 4);
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+  char digits[9];
+  std::snprintf(digits, sizeof digits, "%08lx", crc);
+  return text + "end\t" + digits + "\n";
+}
 
 std::string ReadText(const fs::path& path) {
   const std::vector<char> bytes = font_testing::ReadFile(path);
@@ -204,6 +215,47 @@ TEST_F(FontCacheTest, AnotherFontconfigVersionOrEnvironmentIsAMiss) {
   EXPECT_EQ(FindAfresh(kQuery, kSetting), Match());
 }
 
+// Every variable fontconfig takes the locale from is in the key: a cache
+// written under one locale is a miss under another, never a wrong hit.
+TEST_F(FontCacheTest, TheLocaleIsPartOfTheKey) {
+  ScopedEnvironment lang("LANG", "C");
+  ScopedEnvironment all("LC_ALL", std::nullopt), ctype("LC_CTYPE", std::nullopt), fc("FC_LANG", std::nullopt);
+  const FontCache::Setting c_locale{kSetting.version, FontCache::Environment()};
+  {
+    FontCache cache(CacheFile(), c_locale);
+    ASSERT_TRUE(cache.Store(kQuery, Match(), Stamps()));
+  }
+  for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE", "FC_LANG"}) {
+    for (const char* locale : {"ja_JP.UTF-8", "zh_TW.UTF-8", "tr_TR.UTF-8"}) {
+      SCOPED_TRACE(std::string(name) + "=" + locale);
+      ScopedEnvironment changed(name, locale);
+      const FontCache::Setting other{kSetting.version, FontCache::Environment()};
+      EXPECT_NE(other, c_locale);
+      EXPECT_FALSE(FindAfresh(kQuery, other));
+    }
+  }
+  EXPECT_EQ(FindAfresh(kQuery, c_locale), Match());
+}
+
+// Only a regular file is read; a pipe (which would block a reader), a
+// device or a link is neither read nor replaced, and the cache keeps nothing.
+TEST_F(FontCacheTest, WhatIsNotARegularFileIsNeitherReadNorWritten) {
+  const fs::path pipe = temporary_.Path() / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path link = temporary_.Path() / "link";
+  StoreMatch();
+  fs::create_symlink(CacheFile(), link);
+  for (const fs::path& path : {pipe, fs::path("/dev/zero"), fs::path("/dev/null"), link}) {
+    SCOPED_TRACE(path.string());
+    const fs::file_type type = fs::symlink_status(path).type();
+    FontCache cache(path, kSetting);
+    cache.Load();  // a blocking open of the pipe would never return
+    EXPECT_FALSE(cache.Find(kQuery));
+    EXPECT_FALSE(cache.Store(kQuery, Match(), Stamps()));
+    EXPECT_EQ(fs::symlink_status(path).type(), type);
+  }
+}
+
 TEST_F(FontCacheTest, ACorruptFileIsIgnoredAndThenReplaced) {
   FontCache store(CacheFile(), kSetting);
   ASSERT_TRUE(store.Store(kQuery, Match(), Stamps(), SampleFace()));
@@ -233,8 +285,15 @@ TEST_F(FontCacheTest, ACorruptFileIsIgnoredAndThenReplaced) {
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 60));
-    WriteText(CacheFile(), text);
+    WriteText(CacheFile(), Sealed(text));
     EXPECT_FALSE(FindAfresh());
+  }
+  // One byte changed anywhere, the file gives nothing: the checksum no longer matches.
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    std::string changed = good;
+    changed[at] = changed[at] == '1' ? '2' : static_cast<char>(changed[at] ^ 1);
+    WriteText(CacheFile(), changed);
+    ASSERT_FALSE(FindAfresh()) << "changed at " << at;
   }
   // Cut short anywhere, the file gives nothing, never a part of an answer.
   for (std::size_t length = 0; length < good.size(); ++length) {
@@ -283,11 +342,11 @@ TEST_F(FontCacheTest, MalformedFaceOrGlyphRecordsAreIgnored) {
   FontCache store(CacheFile(), kSetting);
   ASSERT_TRUE(store.Store(kQuery, Match(), Stamps()));
   const std::string stored = ReadText(CacheFile());
-  const std::string head = stored.substr(0, stored.rfind("end\n"));  // the header, stamps and the answer
+  const std::string head = stored.substr(0, stored.rfind("end\t"));  // the header, stamps and the answer
   const std::string stamps_only = head.substr(0, head.rfind("\nE\t") + 1);
   const std::string end = "end\n";
   // The well-formed file the cases break, read as it should be.
-  WriteText(CacheFile(), head + FaceRecord() + GlyphRecord() + end);
+  WriteText(CacheFile(), Sealed(head + FaceRecord() + GlyphRecord() + end));
   {
     FontCache cache(CacheFile(), kSetting);
     cache.Load();
@@ -328,7 +387,7 @@ TEST_F(FontCacheTest, MalformedFaceOrGlyphRecordsAreIgnored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteText(CacheFile(), c.text);
+    WriteText(CacheFile(), Sealed(c.text));
     FontCache cache(CacheFile(), kSetting);
     cache.Load();
     EXPECT_FALSE(cache.Find(kQuery));
