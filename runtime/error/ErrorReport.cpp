@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 namespace runtime {
@@ -37,18 +38,49 @@ RuntimeError MakeError(ErrorNumber number, std::string_view module, std::string 
   return RuntimeError{number, ErrorText(number, module), std::move(detail), std::string(module)};
 }
 
+namespace {
+
+// The line ReportExhausted writes, the same as Report would write for error 536.
+constexpr char kExhaustedLine[] = "Run-time error 536: System resources exceeded\n";
+
+}  // namespace
+
+ErrorReport::ErrorReport() : exhausted_(MakeError(ErrorNumber::SystemResourcesExceeded)) {}
+
 void ErrorReport::Report(const RuntimeError& error) {
   if (hook_) {
     hook_(error);
     return;
   }
+  // A failure while the box of an earlier report is up has been told already.
+  if (presenting_) std::exit(kErrorExitStatus);
   std::fprintf(stderr, "Run-time error %d: %s\n", static_cast<int>(error.number), error.text.c_str());
   if (!error.detail.empty()) std::fprintf(stderr, "  %s\n", error.detail.c_str());
   std::fflush(stderr);
+  Present(error.text);
+}
+
+void ErrorReport::ReportExhausted() {
+  if (hook_) {
+    hook_(exhausted_);
+    return;
+  }
+  if (presenting_) std::exit(kErrorExitStatus);
+  // Standard error is unbuffered: this formats nothing and allocates nothing.
+  std::fputs(kExhaustedLine, stderr);
+  std::fflush(stderr);
+  Present(exhausted_.text);
+}
+
+void ErrorReport::Present(std::string_view text) {
   if (presenter_) {
-    // The presenter runs a modal box; a failure inside it must not recurse.
-    ErrorPresenter presenter = std::exchange(presenter_, nullptr);
-    presenter(error.text);
+    // The presenter runs a modal box, which needs memory of its own; when it
+    // cannot have it the line on standard error is the whole report.
+    presenting_ = true;
+    try {
+      presenter_(text);
+    } catch (const std::bad_alloc&) {
+    }
   }
   std::exit(kErrorExitStatus);
 }

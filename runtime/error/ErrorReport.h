@@ -9,6 +9,12 @@
 // instead, which records the error; the report then returns and the failing
 // operation leaves its object in a defined failed state (a window that did
 // not open, a queue get that found nothing).
+//
+// Memory running out is error 536 like any other, but its report must not
+// need memory: ReportExhausted hands out a report made when the ErrorReport
+// was, and writes its line without formatting. A report made while an earlier
+// one is being shown in a message box (which may itself run out) adds
+// nothing: the process ends at once, so the user is told once.
 #pragma once
 
 #include <functional>
@@ -42,7 +48,12 @@ using ErrorPresenter = std::function<void(std::string_view text)>;
 
 class ErrorReport {
  public:
+  ErrorReport();
+
   void Report(const RuntimeError& error);
+  // Error 536 for memory that ran out (std::bad_alloc): allocates nothing
+  // itself, though a hook may.
+  void ReportExhausted();
   void Report(ErrorNumber number, std::string_view module = {}, std::string detail = {}) {
     Report(MakeError(number, module, std::move(detail)));
   }
@@ -52,8 +63,13 @@ class ErrorReport {
   void SetPresenter(ErrorPresenter presenter) { presenter_ = std::move(presenter); }
 
  private:
+  // Shows the text (when a presenter is set), then ends the process.
+  [[noreturn]] void Present(std::string_view text);
+
   ErrorHook hook_;
   ErrorPresenter presenter_;
+  RuntimeError exhausted_;  // made up front: when it is needed, memory is not to be had
+  bool presenting_ = false;
 };
 
 class ScopedErrorHook {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <new>
 
 namespace runtime {
 
@@ -46,6 +47,16 @@ bool EventLoop::RunUntil(const std::function<bool()>& done) {
   return true;
 }
 
+void EventLoop::Dispatch(const Source& source) {
+  try {
+    Callback callback = source.callback;
+    callback();
+  } catch (const std::bad_alloc&) {
+    if (!exhausted_) throw;
+    exhausted_();
+  }
+}
+
 bool EventLoop::RunDueTimers() {
   const LoopClock::time_point now = clock_();
   std::vector<SourceId> due;
@@ -57,8 +68,7 @@ bool EventLoop::RunDueTimers() {
     if (!source) continue;  // an earlier callback removed it
     source->due += source->interval;
     if (source->due <= now) source->due = now + source->interval;
-    Callback callback = source->callback;
-    callback();
+    Dispatch(*source);
   }
   return !due.empty();
 }
@@ -66,8 +76,14 @@ bool EventLoop::RunDueTimers() {
 bool EventLoop::Turn() {
   if (RunDueTimers()) return true;
   if (prepare_) {
-    Prepare prepare = prepare_;
-    if (prepare()) return true;
+    try {
+      Prepare prepare = prepare_;
+      if (prepare()) return true;
+    } catch (const std::bad_alloc&) {
+      if (!exhausted_) throw;
+      exhausted_();
+      return true;
+    }
   }
   if (stopped_) return false;
 
@@ -98,10 +114,7 @@ bool EventLoop::Turn() {
   if (ready < 0) return errno == EINTR;
   for (std::size_t i = 0; i < fds.size(); ++i) {
     if (fds[i].revents == 0) continue;
-    if (Source* source = Find(ids[i])) {
-      Callback callback = source->callback;
-      callback();
-    }
+    if (Source* source = Find(ids[i])) Dispatch(*source);
   }
   return true;
 }

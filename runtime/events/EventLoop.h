@@ -15,6 +15,10 @@
 // open does not end the box's level. RunUntil returns false when the loop can
 // never be woken again: Stop was called (the display has gone) or no source
 // is left to wait on. Both levels then give up the same way.
+//
+// Memory that runs out inside a source's callback or the prepare hook ends
+// that callback, not the loop: the exhausted handler is told (the runtime
+// reports error 536 there) and the loop goes on with its next turn.
 #pragma once
 
 #include <chrono>
@@ -58,6 +62,8 @@ class EventLoop {
   // display's key repeat); asked before each wait.
   using WakeDeadline = std::function<std::optional<LoopClock::time_point>()>;
   void SetWakeDeadline(WakeDeadline deadline) { wake_deadline_ = std::move(deadline); }
+  // Called when a callback threw std::bad_alloc; without one it propagates.
+  void SetExhaustedHandler(Callback handler) { exhausted_ = std::move(handler); }
 
   bool RunUntil(const std::function<bool()>& done);
   // Every running and later RunUntil returns false.
@@ -79,11 +85,15 @@ class EventLoop {
   bool Turn();
   bool RunDueTimers();
   Source* Find(SourceId id);
+  // Runs a source's callback (a copy: it may remove its source).
+  void Dispatch(const Source& source);
+
 
   Clock clock_;
   Poller poller_;
   Prepare prepare_;
   WakeDeadline wake_deadline_;
+  Callback exhausted_;
   std::vector<Source> sources_;
   SourceId next_id_ = 1;
   bool stopped_ = false;

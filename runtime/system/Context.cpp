@@ -31,6 +31,9 @@ Context::Context(ModuleList modules, std::unique_ptr<Display> display)
   running = this;
   loop_.SetPrepare([this] { return Prepare(); });
   loop_.SetWakeDeadline([this] { return display_->NextWake(); });
+  // Input, painting, timers and the accessibility bus run inside the loop:
+  // memory running out there ends that one piece of work, reported once.
+  loop_.SetExhaustedHandler([this] { errors_.ReportExhausted(); });
   if (const int fd = display_->ConnectionFd(); fd >= 0) loop_.AddFd(fd, [this] { RouteNextInput(); });
 }
 
@@ -45,6 +48,10 @@ Context::~Context() {
 Context& Context::Current() {
   assert(running && "no runtime context is running");
   return *running;
+}
+
+void Context::PresentErrorsInMessageBox() {
+  errors_.SetPresenter([this](std::string_view text) { (void)ShowMessage(text, {}); });
 }
 
 // [Windows]

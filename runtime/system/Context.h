@@ -20,8 +20,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/accessibility/Accessibility.h"
@@ -82,6 +85,24 @@ class Context final : public AccessibleSource {
   void Reported(const std::expected<void, RuntimeError>& result) {
     if (!result) errors_.Report(result.error());
   }
+  // Runs an operation that the program called. Memory that runs out anywhere
+  // inside it (a font, a layout, a message box) is error 536, reported once;
+  // the operation then gives a value made from `fallback` (or a default one).
+  template <typename Operation, typename... Fallback>
+  std::invoke_result_t<Operation&> Guarded(Operation&& operation, Fallback&&... fallback) {
+    using Result = std::invoke_result_t<Operation&>;
+    try {
+      return operation();
+    } catch (const std::bad_alloc&) {
+      errors_.ReportExhausted();
+    }
+    if constexpr (!std::is_void_v<Result>) return Result(std::forward<Fallback>(fallback)...);
+  }
+
+  // Shows every run-time error in a message box too, when one can be shown;
+  // its text has gone to standard error already, so a box that cannot be
+  // made is not another error.
+  void PresentErrorsInMessageBox();
 
   // Windows.
   WindowHandle Declare(std::string key, std::string label, std::vector<void*> variables);
@@ -151,5 +172,11 @@ class Context final : public AccessibleSource {
   bool accessibility_tried_ = false;
   std::unique_ptr<Accessibility> accessibility_;
 };
+
+// Context::Current().Guarded: the form every operation the program calls takes.
+template <typename Operation, typename... Fallback>
+std::invoke_result_t<Operation&> Guarded(Operation&& operation, Fallback&&... fallback) {
+  return Context::Current().Guarded(std::forward<Operation>(operation), std::forward<Fallback>(fallback)...);
+}
 
 }  // namespace runtime

@@ -30,9 +30,7 @@ void SetVisibility(int first, int last, Visibility visibility) {
 
 bool IsOn(std::string_view value) { return !value.empty() && value != "0"; }
 
-}  // namespace
-
-int CreateControl(int requested, int kind, int /*parent*/, int /*position*/) {
+int Create(int requested, int kind) {
   Window* window = CurrentWindow();
   if (!window) return 0;
   int number = requested != 0 ? requested : window->UnusedNumber();
@@ -50,11 +48,7 @@ int CreateControl(int requested, int kind, int /*parent*/, int /*position*/) {
   return number;
 }
 
-void HideControls(int first, int last) { SetVisibility(first, last, Visibility::Hidden); }
-
-void UnhideControls(int first, int last) { SetVisibility(first, last, Visibility::Shown); }
-
-std::string GetProperty(int number, int property) {
+std::string Get(int number, int property) {
   Control* control = FindControl(number);
   if (!control) return {};
   const Units& units = CurrentWindow()->GetUnits();
@@ -71,7 +65,7 @@ std::string GetProperty(int number, int property) {
   return {};
 }
 
-void SetProperty(int number, int property, std::string_view value) {
+void Set(int number, int property, std::string_view value) {
   Control* control = FindControl(number);
   if (!control) return;
   Edge edge = Edge::X;
@@ -104,6 +98,32 @@ void SetProperty(int number, int property, std::string_view value) {
   control->SetBounds(bounds);
 }
 
-void SetProperty(int control, int property, int value) { SetProperty(control, property, std::to_string(value)); }
+}  // namespace
+
+// Each operation runs guarded: see Context::Guarded.
+
+int CreateControl(int requested, int kind, int /*parent*/, int /*position*/) {
+  return Guarded([&] { return Create(requested, kind); });
+}
+
+void HideControls(int first, int last) {
+  Guarded([&] { SetVisibility(first, last, Visibility::Hidden); });
+}
+
+void UnhideControls(int first, int last) {
+  Guarded([&] { SetVisibility(first, last, Visibility::Shown); });
+}
+
+std::string GetProperty(int number, int property) {
+  return Guarded([&] { return Get(number, property); });
+}
+
+void SetProperty(int number, int property, std::string_view value) {
+  Guarded([&] { Set(number, property, value); });
+}
+
+void SetProperty(int control, int property, int value) {
+  Guarded([&] { Set(control, property, std::to_string(value)); });
+}
 
 }  // namespace runtime

@@ -14,30 +14,56 @@ References& R() { return Ctx().GetReferences(); }
 }  // namespace
 
 void ClearByDescriptor(void* block, std::span<const std::uint8_t> descriptor, int mode) {
-  Ctx().Reported(ClearDescribed(block, descriptor, mode));
+  Guarded([&] { return Ctx().Reported(ClearDescribed(block, descriptor, mode)); });
 }
 
 Handle NewQueue(std::span<const std::uint8_t> record_descriptor) {
-  return Ctx().Reported(Q().New(record_descriptor), kNullHandle);
+  return Guarded([&] { return Ctx().Reported(Q().New(record_descriptor), kNullHandle); }, kNullHandle);
 }
-void* QueueBuffer(Handle queue) { return Ctx().Reported<void*>(Q().Buffer(queue), nullptr); }
-void ClearQueueBuffer(Handle queue, int mode) { Ctx().Reported(Q().ClearBuffer(queue, mode)); }
-void AddRecord(Handle queue) { Ctx().Reported(Q().Add(queue)); }
+void* QueueBuffer(Handle queue) {
+  return Guarded([&] { return Ctx().Reported<void*>(Q().Buffer(queue), nullptr); });
+}
+void ClearQueueBuffer(Handle queue, int mode) {
+  Guarded([&] { return Ctx().Reported(Q().ClearBuffer(queue, mode)); });
+}
+void AddRecord(Handle queue) {
+  Guarded([&] { return Ctx().Reported(Q().Add(queue)); });
+}
 void GetRecordByKey(Handle queue, std::span<const std::int32_t> key_list) {
-  Ctx().Reported(Q().GetByKey(queue, key_list));
+  Guarded([&] { return Ctx().Reported(Q().GetByKey(queue, key_list)); });
 }
-void PutRecord(Handle queue) { Ctx().Reported(Q().Put(queue)); }
-std::int32_t RecordCount(Handle queue) { return Ctx().Reported(Q().Count(queue), 0); }
-void GetRecordAt(Handle queue, std::int32_t position) { Ctx().Reported(Q().GetAt(queue, position)); }
-void DeleteRecord(Handle queue) { Ctx().Reported(Q().Delete(queue)); }
-void DisposeQueue(Handle queue) { Ctx().Reported(Q().Dispose(queue)); }
+void PutRecord(Handle queue) {
+  Guarded([&] { return Ctx().Reported(Q().Put(queue)); });
+}
+std::int32_t RecordCount(Handle queue) {
+  return Guarded([&] { return Ctx().Reported(Q().Count(queue), 0); });
+}
+void GetRecordAt(Handle queue, std::int32_t position) {
+  Guarded([&] { return Ctx().Reported(Q().GetAt(queue, position)); });
+}
+void DeleteRecord(Handle queue) {
+  Guarded([&] { return Ctx().Reported(Q().Delete(queue)); });
+}
+void DisposeQueue(Handle queue) {
+  Guarded([&] { return Ctx().Reported(Q().Dispose(queue)); });
+}
 int ErrorCode() { return static_cast<int>(Q().ErrorCode()); }
 
-Handle MakeReference(void* address, int kind) { return Ctx().Reported(R().Make(address, kind), kNullHandle); }
-void FreeReference(Handle reference) { Ctx().Reported(R().Free(reference)); }
-void AssignReference(std::uint32_t& slot, Handle reference) { Ctx().Reported(R().Assign(slot, reference)); }
-void AssignValue(std::uint32_t& slot, std::int64_t value) { Ctx().Reported(R().AssignValue(slot, value)); }
-int CompareValue(const std::uint32_t& slot, std::int64_t value) { return Ctx().Reported(R().Compare(slot, value), 1); }
+Handle MakeReference(void* address, int kind) {
+  return Guarded([&] { return Ctx().Reported(R().Make(address, kind), kNullHandle); }, kNullHandle);
+}
+void FreeReference(Handle reference) {
+  Guarded([&] { return Ctx().Reported(R().Free(reference)); });
+}
+void AssignReference(std::uint32_t& slot, Handle reference) {
+  Guarded([&] { return Ctx().Reported(R().Assign(slot, reference)); });
+}
+void AssignValue(std::uint32_t& slot, std::int64_t value) {
+  Guarded([&] { return Ctx().Reported(R().AssignValue(slot, value)); });
+}
+int CompareValue(const std::uint32_t& slot, std::int64_t value) {
+  return Guarded([&] { return Ctx().Reported(R().Compare(slot, value), 1); }, 1);
+}
 std::size_t LiveReferenceCount() { return R().LiveCount(); }
 
 }  // namespace runtime

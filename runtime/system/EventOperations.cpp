@@ -6,7 +6,9 @@
 
 namespace runtime {
 
-bool Accept() { return Context::Current().Accept(); }
+bool Accept() {
+  return Guarded([] { return Context::Current().Accept(); });
+}
 
 int CurrentEvent() { return Context::Current().CurrentEvent().event; }
 
@@ -18,10 +20,12 @@ int AcceptedControl() {
 }
 
 void PostEvent(int event, int control, int /*thread*/, int placement) {
-  Context& context = Context::Current();
-  DeclaredWindow* top = context.TopWindow();
-  if (!top) return;
-  context.Events().Post({event, control, top->handle}, placement == 0 ? Placement::Behind : Placement::Ahead);
+  Guarded([&] {
+    Context& context = Context::Current();
+    DeclaredWindow* top = context.TopWindow();
+    if (!top) return;
+    context.Events().Post({event, control, top->handle}, placement == 0 ? Placement::Behind : Placement::Ahead);
+  });
 }
 
 }  // namespace runtime

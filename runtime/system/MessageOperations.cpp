@@ -6,8 +6,10 @@
 namespace runtime {
 
 int ShowMessage(std::string_view text, std::string_view caption, std::string_view, int, int, int) {
-  Context& context = Context::Current();
-  return context.Reported(context.ShowMessage(text, caption), 0);
+  return Guarded([&] {
+    Context& context = Context::Current();
+    return context.Reported(context.ShowMessage(text, caption), 0);
+  });
 }
 
 }  // namespace runtime

@@ -18,11 +18,10 @@ int RunProgram(const ModuleDescription& module, std::expected<std::unique_ptr<Di
   modules.Add(module);
   Context context(std::move(modules), std::move(*display));
   context.EnableAccessibility();
-  // A run-time error is shown in a message box too, when one can be shown;
-  // its text has gone to standard error already, so a box that cannot be
-  // made is not another error.
-  context.Errors().SetPresenter([&context](std::string_view text) { (void)context.ShowMessage(text, {}); });
-  main_routine();
+  context.PresentErrorsInMessageBox();
+  // The program's own code may allocate too (a message's text): memory that
+  // runs out there is reported as inside the runtime's operations.
+  context.Guarded(main_routine);
   context.Errors().SetPresenter(nullptr);
   if (auto lost = context.GetDisplay().Lost()) {
     std::fprintf(stderr, "%.*s: %s\n", name_length, module.name.data(), lost->c_str());

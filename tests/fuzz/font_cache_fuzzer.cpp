@@ -12,14 +12,24 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "runtime/paint/FontCache.h"
 
 namespace {
 
+// Every input is written to the file and read back. On a disk that costs a
+// truncation and a flush to the device per input, so the file lives in
+// shared memory when the machine has it.
+std::filesystem::path TemporaryFolder() {
+  std::error_code error;
+  if (std::filesystem::is_directory("/dev/shm", error)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 std::filesystem::path CacheFile() {
   static const std::filesystem::path file = [] {
-    std::string folder = (std::filesystem::temp_directory_path() / "font-cache-fuzzer-XXXXXX").string();
+    std::string folder = (TemporaryFolder() / "font-cache-fuzzer-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) std::abort();
     static const std::string remove = folder;
     std::atexit([] { std::filesystem::remove_all(remove); });

@@ -6,13 +6,18 @@
 // is opened on the headless display, shows its variables, paints and closes.
 // Every run-time error goes to a hook; only a crash, a sanitizer report or an
 // abort is a finding.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
+#include <system_error>
 
 #include "resources/DefinitionReader.h"
 #include "runtime/Runtime.h"
@@ -28,7 +33,11 @@ constexpr std::size_t kVariableBytes = 4096;
 constexpr std::size_t kVariables = 16;
 // Framebuffers beyond this are refused as memory running out would be, so
 // that each run stays quick; the bound itself is checked by the unit tests.
-constexpr std::size_t kLargestFrame = std::size_t{64} << 20;
+// Painting and presenting cost by the pixel: at 64 MB a large window took most
+// of a run's time. A megabyte (512 x 512 pixels) holds the dialogs that
+// records describe at 96 dpi; larger ones still go through the reader, the
+// layout and the refusal.
+constexpr std::size_t kLargestFrame = std::size_t{1} << 20;
 
 bool VariablesSuffice(const windef::Window& window) {
   return std::ranges::all_of(window.controls, [](const windef::Control& control) {
@@ -37,6 +46,20 @@ bool VariablesSuffice(const windef::Window& window) {
 }
 
 }  // namespace
+
+// The windows' fonts go to a font cache of the fuzzer's own, read and written
+// by every run that renders a glyph: in shared memory when the machine has
+// it, where writing costs no flush to a disk.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::error_code error;
+  const std::filesystem::path base =
+      std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
+  static std::string folder = (base / "window-build-fuzzer-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) std::abort();
+  std::atexit([] { std::filesystem::remove_all(folder); });
+  setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(data), size);

@@ -1,6 +1,7 @@
 // The headless display: a screen in memory, for tests and tools.
 #include "runtime/display/headless/HeadlessDisplay.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -52,8 +53,12 @@ void HeadlessDisplay::Present(SurfaceId surface, const Bitmap& frame, Rect area)
   const Rect clipped = area.Intersected(record->frame.Bounds()).Intersected(frame.Bounds());
   ++present_count_;
   record->presented.push_back(clipped);
+  if (clipped.IsEmpty()) return;
+  // A row at a time: tests and fuzzers present thousands of frames.
+  const auto left = static_cast<std::size_t>(clipped.Left());
+  const auto width = static_cast<std::size_t>(clipped.Right() - clipped.Left());
   for (int y = clipped.Top(); y < clipped.Bottom(); ++y) {
-    for (int x = clipped.Left(); x < clipped.Right(); ++x) record->frame.At(x, y) = frame.At(x, y);
+    std::ranges::copy(frame.Row(y).subspan(left, width), record->frame.Row(y).subspan(left, width).begin());
   }
 }
 

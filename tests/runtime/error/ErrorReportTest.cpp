@@ -3,6 +3,9 @@
 
 #include "runtime/error/ErrorReport.h"
 
+#include <new>
+#include <vector>
+
 namespace runtime {
 namespace {
 
@@ -30,6 +33,24 @@ TEST(ErrorReportDeathTest, WithoutAHookTheTextGoesToStandardErrorAndTheProcessEn
   ErrorReport report;
   EXPECT_EXIT(report.Report(ErrorNumber::WindowAlreadyOpen), testing::ExitedWithCode(kErrorExitStatus),
               "Run-time error 535: Window is already open");
+}
+
+TEST(ErrorReport, MemoryRunningOutIsError536ToTheHookAndOnStandardErrorWithoutOne) {
+  ErrorReport report;
+  std::vector<RuntimeError> seen;
+  {
+    ScopedErrorHook hook(report, [&](const RuntimeError& e) { seen.push_back(e); });
+    report.ReportExhausted();
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].number, ErrorNumber::SystemResourcesExceeded);
+  EXPECT_EQ(seen[0].text, "System resources exceeded");
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A presenter that runs out too adds nothing: the line is the whole report.
+  report.SetPresenter([](std::string_view) { throw std::bad_alloc(); });
+  EXPECT_EXIT(report.ReportExhausted(), testing::ExitedWithCode(kErrorExitStatus),
+              "^Run-time error 536: System resources exceeded\n$");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace runtime {
@@ -68,6 +70,29 @@ TEST(EventLoopTest, ATimerFiresAtEachIntervalAndCatchesUpOnceWhenLate) {
   fired.clear();
   ASSERT_TRUE(loop.RunUntil([&] { return fired.size() == 2; }));
   EXPECT_EQ(fired, (std::vector<milliseconds>{milliseconds(190), milliseconds(220)}));
+}
+
+TEST(EventLoopTest, MemoryRunningOutInACallbackOrThePrepareHookIsHandedOnAndTheLoopGoesOn) {
+  FakeTime time;
+  EventLoop loop = time.Loop();
+  int exhausted = 0;
+  int fired = 0;
+  bool prepare_threw = false;
+  loop.SetExhaustedHandler([&] { ++exhausted; });
+  loop.SetPrepare([&] {
+    if (!std::exchange(prepare_threw, true)) throw std::bad_alloc();
+    return false;
+  });
+  loop.AddTimer(milliseconds(10), [&] {
+    if (++fired == 1) throw std::bad_alloc();
+  });
+  ASSERT_TRUE(loop.RunUntil([&] { return fired == 3; }));
+  EXPECT_EQ(exhausted, 2);
+
+  // Without a handler it is the caller's.
+  EventLoop bare = time.Loop();
+  bare.AddTimer(milliseconds(10), [] { throw std::bad_alloc(); });
+  EXPECT_THROW(bare.RunUntil([] { return false; }), std::bad_alloc);
 }
 
 TEST(EventLoopTest, RemovedSourcesNoLongerRunEvenFromTheirOwnCallback) {
