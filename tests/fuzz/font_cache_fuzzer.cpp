@@ -8,11 +8,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include <zlib.h>
 
 #include "runtime/paint/FontCache.h"
 
@@ -38,13 +42,30 @@ std::filesystem::path CacheFile() {
   return file;
 }
 
+// The file ends with a line "end", a tab and the CRC-32 of all before it in
+// hex; a mutated file almost never matches it and would stop there. So the
+// input's own end line, if any, is dropped and a right one written, which
+// takes every input to the reader of the lines (a wrong checksum has tests
+// of its own).
+std::string WithChecksum(std::string_view input) {
+  if (const std::size_t end = input.rfind("end\t"); end != std::string_view::npos && (end == 0 || input[end - 1] == '\n')) {
+    input = input.substr(0, end);
+  }
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32(crc, reinterpret_cast<const Bytef*>(input.data()), static_cast<uInt>(input.size()));
+  char line[16];
+  std::snprintf(line, sizeof line, "end\t%08lx\n", crc & 0xFFFFFFFFul);
+  return std::string(input) + line;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::filesystem::path file = CacheFile();
   {
+    const std::string text = WithChecksum(std::string_view(reinterpret_cast<const char*>(data), size));
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
   runtime::FontCache cache(file, runtime::FontCache::Setting{0, ""});
   cache.Load();
