@@ -144,6 +144,45 @@ TEST_F(AccessibleTreeTest, StatesFollowTheSwitchAndTheMessageBox) {
   EXPECT_TRUE(driver.Finished());
 }
 
+// Once the display tells which window the desktop has made active, that
+// alone decides: a dialog the user left for another program is not active
+// and its control not focused, until the desktop gives it back.
+TEST_F(AccessibleTreeTest, TheDesktopsActivationDecidesWhichWindowIsActive) {
+  auto activation = [&](runtime::SurfaceId surface, bool active) {
+    runtime::InputEvent input;
+    input.type = runtime::InputEvent::Type::Activation;
+    input.surface = surface;
+    input.active = active;
+    driver.Display().QueueInput(std::move(input));
+  };
+  struct Step {
+    bool active;  // the Activation for the dialog
+    bool dialog_active;
+  };
+  runtime::SurfaceId dialog = 0;
+  driver.Then([&] {
+    dialog = driver.ProgramWindow().Surface();
+    EXPECT_TRUE(Describe().windows[0].states.Has(AccessibleState::Active)) << "before the desktop has told";
+    driver.PressKey(runtime::Key::Tab);  // the switch takes the focus
+  });
+  for (const Step step : {Step{false, false}, Step{true, true}, Step{false, false}}) {
+    driver.Then([&, step] { activation(dialog, step.active); });
+    driver.Then([&, step] {
+      const runtime::AccessibleWindow window = Describe().windows[0];
+      EXPECT_EQ(window.states.Has(AccessibleState::Active), step.dialog_active);
+      EXPECT_EQ(Node(window, SwitchId()).states.Has(AccessibleState::Focused), step.dialog_active);
+    });
+  }
+  // Another surface's activation leaves the dialog inactive; losing a
+  // surface that was not active changes nothing.
+  driver.Then([&] { activation(dialog + 100, true); });
+  driver.Then([&] { activation(dialog, false); });
+  driver.Then([&] { EXPECT_FALSE(Describe().windows[0].states.Has(AccessibleState::Active)); });
+  driver.Then([&] { driver.PressKey(runtime::Key::Escape); });
+  driver.Run(Quindle);
+  EXPECT_TRUE(driver.Finished());
+}
+
 // An action answers at once and clicks on a later turn; it does what a
 // click does (the manager toggles the variable and the box reports it).
 TEST_F(AccessibleTreeTest, AnActionClicksOnALaterTurn) {
