@@ -148,37 +148,36 @@ TEST_F(AccessibleTreeTest, StatesFollowTheSwitchAndTheMessageBox) {
 // alone decides: a dialog the user left for another program is not active
 // and its control not focused, until the desktop gives it back.
 TEST_F(AccessibleTreeTest, TheDesktopsActivationDecidesWhichWindowIsActive) {
-  auto activation = [&](runtime::SurfaceId surface, bool active) {
-    runtime::InputEvent input;
-    input.type = runtime::InputEvent::Type::Activation;
-    input.surface = surface;
-    input.active = active;
-    driver.Display().QueueInput(std::move(input));
-  };
   struct Step {
-    bool active;  // the Activation for the dialog
-    bool dialog_active;
+    runtime::SurfaceId offset;  // from the dialog's surface: 0 the dialog, else another program's window
+    bool active;                // the Activation the display sends
+    bool dialog_active;         // what the dialog then is
   };
+  // Losing a window that was not the active one changes nothing.
+  const std::vector<Step> steps{{0, false, false}, {0, true, true}, {100, true, false}, {0, false, false}, {0, true, true}};
   runtime::SurfaceId dialog = 0;
+  // Each turn checks what the previous activation did, then sends the next.
+  auto check = [&](std::size_t done) {
+    const runtime::AccessibleWindow window = Describe().windows[0];
+    const bool expected = done == 0 ? true : steps[done - 1].dialog_active;  // before any: the runtime's own idea
+    EXPECT_EQ(window.states.Has(AccessibleState::Active), expected) << "after step " << done;
+    EXPECT_EQ(Node(window, SwitchId()).states.Has(AccessibleState::Focused), expected) << "after step " << done;
+  };
   driver.Then([&] {
     dialog = driver.ProgramWindow().Surface();
-    EXPECT_TRUE(Describe().windows[0].states.Has(AccessibleState::Active)) << "before the desktop has told";
     driver.PressKey(runtime::Key::Tab);  // the switch takes the focus
   });
-  for (const Step step : {Step{false, false}, Step{true, true}, Step{false, false}}) {
-    driver.Then([&, step] { activation(dialog, step.active); });
-    driver.Then([&, step] {
-      const runtime::AccessibleWindow window = Describe().windows[0];
-      EXPECT_EQ(window.states.Has(AccessibleState::Active), step.dialog_active);
-      EXPECT_EQ(Node(window, SwitchId()).states.Has(AccessibleState::Focused), step.dialog_active);
+  for (std::size_t i = 0; i <= steps.size(); ++i) {
+    driver.Then([&, i] {
+      check(i);
+      if (i == steps.size()) return driver.PressKey(runtime::Key::Escape);
+      runtime::InputEvent input;
+      input.type = runtime::InputEvent::Type::Activation;
+      input.surface = dialog + steps[i].offset;
+      input.active = steps[i].active;
+      driver.Display().QueueInput(std::move(input));
     });
   }
-  // Another surface's activation leaves the dialog inactive; losing a
-  // surface that was not active changes nothing.
-  driver.Then([&] { activation(dialog + 100, true); });
-  driver.Then([&] { activation(dialog, false); });
-  driver.Then([&] { EXPECT_FALSE(Describe().windows[0].states.Has(AccessibleState::Active)); });
-  driver.Then([&] { driver.PressKey(runtime::Key::Escape); });
   driver.Run(Quindle);
   EXPECT_TRUE(driver.Finished());
 }
