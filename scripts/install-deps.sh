@@ -37,6 +37,9 @@ if [[ "$mode" == --test ]]; then
   packages+=(desktop-file-utils appstream groff-base librsvg2-bin dpkg-dev file)
   # The accessibility test: a private D-Bus session, the accessibility bus and registry, pyatspi.
   packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
+  # What a screen reader says of the program: Orca, under a window manager
+  # that sets _NET_ACTIVE_WINDOW and gives windows the focus.
+  packages+=(orca openbox)
 fi
 
 missing=()

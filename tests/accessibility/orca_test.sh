@@ -9,7 +9,8 @@
 #   orca-restart    Orca killed and started again while the program runs
 #   registry-restart  the registry is killed and a new one started: the program is on its tree
 #   where-am-i      Orca's where-am-I key speaks the focused control, and the program does not act on the key
-#   focus-away      another window takes the focus and gives it back: the dialog is announced again
+#   focus-away      another window takes the focus and gives it back: the dialog and its focused
+#                   control are announced again
 #   launcher-stopped  the bus launcher does not answer (SIGSTOP): the program starts and works, and
 #                   connects once the launcher answers again and the switch changes
 #
@@ -38,7 +39,7 @@ for tool in orca openbox; do
   fi
 done
 launcher=/usr/libexec/at-spi-bus-launcher
-for tool in Xvfb xdotool xprop xmessage dbus-daemon dbus-send "$launcher"; do
+for tool in Xvfb xdotool xprop dbus-daemon dbus-send "$launcher"; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh --test installs it)"
 done
 
@@ -276,14 +277,17 @@ case "$scenario" in
     start_program
     expect_dialog 0 "the dialog as it appears"
     since=$(mark)
-    xmessage -name other -title Other "another window" &
-    wait_for "the other window" bash -c "xdotool search --name '^Other\$' | head -n 1 | grep -q ."
-    other=$(xdotool search --name '^Other$' | head -n 1)
-    xdotool windowactivate --sync "$other"
-    sleep 1
+    xdotool key Tab
+    expect_spoken "$since" "the switch on Tab" "Variable Number 1 toggle button not pressed"
+    # Another program's window takes the focus (a second instance, which Orca
+    # reads too, its Close button focused), then the user comes back.
+    since=$(mark)
+    "$quindle" >"$work/other.log" 2>&1 &
+    wait_for "the other window" bash -c "[[ \$(xdotool search --name '^Caption\$' | wc -l) -ge 2 ]]"
+    expect_spoken "$since" "the other window" "Caption dialog" "Close push button"
     since=$(mark)
     xdotool windowactivate --sync "$window"
-    expect_dialog "$since" "the dialog on coming back"
+    expect_spoken "$since" "the dialog on coming back" "Caption dialog" "Variable Number 1 toggle button not pressed"
     ;;
   launcher-stopped)
     kill -STOP "$launcher_pid"
