@@ -328,9 +328,11 @@ class Connection final : public AccessibilityBridge {
   void OnBus() {
     if (!Pump(bus)) drop_bus = true;
     if (!drop_bus && !embed_sent && sd_bus_is_ready(bus) > 0) Embed();
-    if (!drop_bus && embedded && announce_at && Clock::now() >= *announce_at) {
+    if (announce_at && Clock::now() >= *announce_at) {
+      // Once due, the deadline goes, announced or not: a deadline left in the
+      // past would wake the loop at once for ever.
       announce_at.reset();
-      bridge->Announce();
+      if (!drop_bus && embedded) bridge->Announce();
     }
     SettleBus();
   }

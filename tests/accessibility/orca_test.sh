@@ -11,6 +11,7 @@
 #   where-am-i      Orca's where-am-I key speaks the focused control, and the program does not act on the key
 #   focus-away      another window takes the focus and gives it back: the dialog and its focused
 #                   control are announced again
+#   switch          the session's accessibility switch turned on, off and on while the program runs
 #   launcher-stopped  the bus launcher does not answer (SIGSTOP): the program starts and works, and
 #                   connects once the launcher answers again and the switch changes
 #
@@ -207,17 +208,23 @@ expect_switch_works() {
   expect_running
 }
 
-# The application named "quindle" among the registry's children.
+# The application named "quindle" among the registry's children (1: not
+# among them; 2: the registry did not answer).
 on_registry_tree() {
   local address children bus path
-  address=$(a11y_address) || return 1
+  address=$(a11y_address) || return 2
   children=$(dbus-send --bus="$address" --print-reply --dest=org.a11y.atspi.Registry \
-    /org/a11y/atspi/accessible/root org.a11y.atspi.Accessible.GetChildren 2>/dev/null) || return 1
+    /org/a11y/atspi/accessible/root org.a11y.atspi.Accessible.GetChildren 2>/dev/null) || return 2
   while read -r bus path; do
     dbus-send --bus="$address" --print-reply --dest="$bus" "$path" org.freedesktop.DBus.Properties.Get \
       string:org.a11y.atspi.Accessible string:Name 2>/dev/null | grep -q '"quindle"' && return 0
   done < <(grep -oE '(string "[^"]*"|object path "[^"]*")' <<<"$children" | sed 's/.*"\(.*\)"/\1/' | paste - -)
   return 1
+}
+
+off_registry_tree() {
+  on_registry_tree
+  [[ $? -eq 1 ]]
 }
 
 # [Scenarios]
@@ -304,6 +311,26 @@ case "$scenario" in
       string:IsEnabled variant:boolean:true >/dev/null || fail "cannot switch accessibility on"
     wait_for "the program on the registry's tree once the launcher answers" on_registry_tree
     echo "orca_test ($scenario): started and worked with the launcher stopped, then connected"
+    ;;
+  switch)
+    # The session's switch turned on, off and on again while the program runs
+    # (no Orca): the program joins the registry's tree, leaves it, and joins
+    # it again.
+    set_switch() {
+      session_call --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set string:org.a11y.Status \
+        "string:$1" "variant:boolean:$2" >/dev/null || fail "cannot set $1 to $2"
+    }
+    set_switch ScreenReaderEnabled false
+    set_switch IsEnabled false
+    start_program
+    set_switch IsEnabled true
+    wait_for "the program on the registry's tree once the switch is on" on_registry_tree
+    set_switch IsEnabled false
+    wait_for "the program off the registry's tree once the switch is off" off_registry_tree
+    set_switch ScreenReaderEnabled true
+    wait_for "the program on the registry's tree once the screen reader flag is on" on_registry_tree
+    expect_running
+    echo "orca_test ($scenario): joined, left and joined the registry's tree with the switch"
     ;;
   *)
     fail "no such scenario"
