@@ -86,6 +86,8 @@ class Connection final : public AccessibilityBridge {
 
   bool Start() override {
     int r = sd_bus_open_user(&session);
+    // Every call, those sd-bus makes itself (Hello, AddMatch) included, times out.
+    if (r >= 0) r = sd_bus_set_method_call_timeout(session, kCallTimeoutUsec);
     if (r >= 0) r = sd_bus_add_match_async(session, &session_slots[0], kSwitchMatch, &Handler<OnSwitch>, nullptr, this);
     if (r >= 0) {
       r = sd_bus_add_match_async(session, &session_slots[1], kLauncherOwnerMatch, &Handler<OnLauncherOwner>, nullptr,
@@ -279,6 +281,7 @@ class Connection final : public AccessibilityBridge {
     int r = sd_bus_new(&bus);
     if (r >= 0) r = sd_bus_set_address(bus, address);
     if (r >= 0) r = sd_bus_set_bus_client(bus, 1);
+    if (r >= 0) r = sd_bus_set_method_call_timeout(bus, kCallTimeoutUsec);
     if (r >= 0) r = sd_bus_start(bus);
     if (r >= 0) {
       bridge = std::make_unique<atspi::AtspiBridge>(bus, source);
