@@ -48,19 +48,33 @@ work=$(mktemp -d) || { echo "orca_test: FAILED: no temporary folder" >&2; exit 1
 export QUINDLE_ORCA_TEST_RUN="$work"  # the mark every process of this run inherits
 
 # Every process of this run, its helpers included, by process id.
-stop_all() {
+marked_pids() {
   local pid
   for pid in $(ls /proc | grep -E '^[0-9]+$'); do
     [[ "$pid" == "$$" || "$pid" == "$BASHPID" ]] && continue
     if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "QUINDLE_ORCA_TEST_RUN=$work"; then
-      kill -CONT "$pid" 2>/dev/null
-      kill "$pid" 2>/dev/null
+      echo "$pid"
     fi
+  done
+}
+# Stopped politely first; Orca refuses to start while another runs, so the
+# next test waits for these to be gone (5 s at most, then they are killed).
+stop_all() {
+  local pid pids deadline=$((SECONDS + 5))
+  for pid in $(marked_pids); do
+    kill -CONT "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null
+  done
+  while pids=$(marked_pids) && [[ -n "$pids" ]]; do
+    if ((SECONDS >= deadline)); then
+      for pid in $pids; do kill -KILL "$pid" 2>/dev/null; done
+      break
+    fi
+    sleep 0.1
   done
 }
 cleanup() {
   stop_all
-  sleep 0.5
   if [[ -n "${ORCA_TEST_KEEP:-}" ]]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -96,8 +110,19 @@ export DISPLAY=":$display_number"
 [[ -n "$DBUS_SESSION_BUS_ADDRESS" ]] || fail "no D-Bus session"
 export DBUS_SESSION_BUS_ADDRESS
 
+# A client that leaves while openbox is still connecting resets the server
+# under it: openbox is started again if it ended.
+openbox_ready() {
+  if ! kill -0 "$openbox_pid" 2>/dev/null; then
+    openbox >>"$work/openbox.log" 2>&1 &
+    openbox_pid=$!
+    return 1
+  fi
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
+}
 openbox >"$work/openbox.log" 2>&1 &
-wait_for "openbox" bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+openbox_pid=$!
+wait_for "openbox" openbox_ready
 
 session_call() { dbus-send --session --print-reply "$@"; }
 has_launcher() { session_call --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q true; }
