@@ -40,6 +40,9 @@ if [[ "$mode" == --test ]]; then
   packages+=(fonts-droid-fallback fonts-noto-cjk locales-all)
   # The accessibility test: a private D-Bus session, the accessibility bus and registry, pyatspi.
   packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
+  # What a screen reader says of the program: Orca, under a window manager
+  # that sets _NET_ACTIVE_WINDOW and gives windows the focus.
+  packages+=(orca openbox)
 fi
 
 missing=()

@@ -18,8 +18,9 @@ namespace {
 class LoopWatch final : public BusWatch {
  public:
   explicit LoopWatch(EventLoop& loop) : loop_(loop) {}
-  SourceId Watch(int fd, std::function<void()> on_ready, std::function<short()> wanted) override {
-    return loop_.AddFd(fd, std::move(on_ready), std::move(wanted));
+  SourceId Watch(int fd, std::function<void()> on_ready, std::function<short()> wanted,
+                 Deadline deadline) override {
+    return loop_.AddFd(fd, std::move(on_ready), std::move(wanted), std::move(deadline));
   }
   void Unwatch(SourceId source) override { loop_.Remove(source); }
 
@@ -69,6 +70,10 @@ void Accessibility::TreeMayHaveChanged() {
 }
 
 bool Accessibility::Gone() const { return connection_->gone || connection_->bridge->Gone(); }
+
+bool Accessibility::KeyConsumed(const InputEvent& key) {
+  return !connection_->gone && connection_->bridge->KeyConsumed(key);
+}
 
 bool Accessibility::Embedded() const { return !connection_->gone && connection_->bridge->Embedded(); }
 

@@ -8,8 +8,11 @@
 // functions, and is built with the runtime it serves (the version is checked).
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
+#include "runtime/display/Display.h"
 #include "runtime/window/Accessible.h"
 
 namespace runtime {
@@ -20,8 +23,11 @@ class BusWatch {
   using SourceId = int;  // 0 names no source
   virtual ~BusWatch() = default;
   // `on_ready` runs when any of the poll events `wanted` gives (asked before
-  // each wait), or a hang-up or error, is reported on `fd`.
-  virtual SourceId Watch(int fd, std::function<void()> on_ready, std::function<short()> wanted) = 0;
+  // each wait), or a hang-up or error, is reported on `fd`, and when the time
+  // `deadline` gives (asked before each wait; nothing: none) has come.
+  using Deadline = std::function<std::optional<std::chrono::steady_clock::time_point>()>;
+  virtual SourceId Watch(int fd, std::function<void()> on_ready, std::function<short()> wanted,
+                         Deadline deadline) = 0;
   // Safe from inside the source's own callback.
   virtual void Unwatch(SourceId source) = 0;
 };
@@ -35,6 +41,9 @@ class AccessibilityBridge {
   virtual void TreeMayHaveChanged() = 0;
   virtual bool Gone() const = 0;
   virtual bool Embedded() const = 0;
+  // Offers a key press or release to the screen reader's key listeners;
+  // true when one of them took it (then the program does not act on it).
+  virtual bool KeyConsumed(const InputEvent& key) = 0;
 };
 
 // The module's file, and its one exported function, which makes a bridge over

@@ -68,16 +68,30 @@ void AtspiBridge::EmitStates(const ObjectRef& object, AccessibleStates before, A
     const bool was = before.Has(named.state);
     const bool is = after.Has(named.state);
     if (was == is) continue;
+    if (named.state == AccessibleState::Focused && is) {
+      EmitFocus(object);
+      continue;
+    }
     EmitObject(object, kEventObject, "StateChanged", std::string(named.name), is ? 1 : 0);
-    if (named.state == AccessibleState::Focused && is) EmitObject(object, kEventFocus, "Focus", "", 0);
     if (named.state == AccessibleState::Active && object.kind == ObjectRef::Kind::Window) {
       EmitObject(object, kEventWindow, is ? "Activate" : "Deactivate", "", 0);
     }
   }
 }
 
+void AtspiBridge::EmitFocus(const ObjectRef& object) {
+  EmitObject(object, kEventObject, "StateChanged", "focused", 1);
+  EmitObject(object, kEventFocus, "Focus", "", 0);
+}
+
 void AtspiBridge::UpdateWindow(const AccessibleWindow* before, const AccessibleWindow& after) {
   const ObjectRef window = WindowRef(after.surface);
+  // A window the desktop has just activated is told first, then the control
+  // that has its keyboard focus, so that a screen reader says where the user
+  // has arrived (back from another window, or from a message box).
+  const bool activated =
+      before && !before->states.Has(AccessibleState::Active) && after.states.Has(AccessibleState::Active);
+  if (activated) EmitStates(window, before->states, after.states);
   if (before) {
     if (before->name != after.name) {
       const std::string name = Windows1252ToUtf8(after.name);
@@ -103,17 +117,31 @@ void AtspiBridge::UpdateWindow(const AccessibleWindow* before, const AccessibleW
       EmitObject(object, kEventObject, "PropertyChange", "accessible-name", 0, &name);
     }
     EmitStates(object, old->states, node.states);
+    if (activated && old->states.Has(AccessibleState::Focused) && node.states.Has(AccessibleState::Focused)) {
+      EmitFocus(object);
+    }
   }
-  if (before) EmitStates(window, before->states, after.states);
+  if (before && !activated) EmitStates(window, before->states, after.states);
+}
+
+void AtspiBridge::Announce() {
+  last_ = source_.DescribeAccessible();
+  described_ = true;
+  for (const AccessibleWindow& window : last_.windows) {
+    if (!window.states.Has(AccessibleState::Active)) continue;
+    EmitStates(WindowRef(window.surface), {}, AccessibleStates{}.Set(AccessibleState::Active));
+    for (const AccessibleNode& node : window.children) {
+      if (node.states.Has(AccessibleState::Focused)) EmitFocus(NodeRef(window.surface, node.id));
+    }
+  }
 }
 
 void AtspiBridge::Update() {
-  AccessibleApplication now = source_.DescribeAccessible();
   if (!described_) {
-    described_ = true;
-    last_ = std::move(now);
+    Announce();
     return;
   }
+  AccessibleApplication now = source_.DescribeAccessible();
   const ObjectRef root{};
   for (int index = static_cast<int>(last_.windows.size()) - 1; index >= 0; --index) {
     const AccessibleWindow& window = last_.windows[static_cast<std::size_t>(index)];

@@ -5,7 +5,8 @@
 // never stale; Update compares the description with the one before and
 // emits what changed: windows made, gone and activated, children added and
 // removed, states (checked, focused, ...) and names. Screen readers cache
-// what they read and rely on these events to refresh it.
+// what they read and rely on these events to refresh it, and speak what the
+// activation and focus events tell them.
 #pragma once
 
 #include <string>
@@ -29,8 +30,13 @@ class AtspiBridge {
   // The registry's desktop, which is the application's parent.
   void SetDesktop(std::string name, std::string path);
   // Emits the events for what changed since the last call (the first call
-  // only takes the description as it is).
+  // announces, as below).
   void Update();
+  // Takes the description as it is and tells of the active window and its
+  // focused control, as if the user had just arrived there: for a registry
+  // that has just embedded the application, or a screen reader that has just
+  // begun to listen.
+  void Announce();
 
   // For the interface handlers.
   AccessibleSource& Source() { return source_; }
@@ -43,6 +49,8 @@ class AtspiBridge {
  private:
   void EmitChildrenChanged(const ObjectRef& parent, bool added, int index, const ObjectRef& child);
   void EmitStates(const ObjectRef& object, AccessibleStates before, AccessibleStates after);
+  // state-changed:focused and the focus event.
+  void EmitFocus(const ObjectRef& object);
   // `text`, when given, is the event's value (a new name); otherwise it is 0.
   void EmitObject(const ObjectRef& object, const char* interface, const char* member, const std::string& detail,
                   int detail1, const std::string* text = nullptr);

@@ -8,7 +8,9 @@
 // display that makes input of its own at a time (key repeat) says when with
 // NextWake, which the loop includes in its wait. A display whose surfaces may
 // change scale (Wayland) sends ScaleChanged; the window is laid out again at
-// the new DPI and answers with SetSurfaceDpi. Three displays implement it:
+// the new DPI and answers with SetSurfaceDpi. A display that knows which
+// window the desktop has made active sends Activation when that changes; one
+// that sends none (headless) leaves the runtime's own idea standing. Three displays implement it:
 // the X11 display and the Wayland display for the real screen
 // (runtime/display/x11, runtime/display/wayland) and the headless display for
 // tests and tools (runtime/display/headless).
@@ -53,6 +55,7 @@ struct InputEvent {
     CloseRequest,  // the platform asks to close the surface (its title bar, the window manager)
     Expose,        // the surface's pixels were lost and must be presented again
     ScaleChanged,  // the surface should now be drawn at `dpi` (it moved to an output of another scale)
+    Activation,    // the desktop gave the surface the keyboard (`active`) or took it away
   };
   Type type = Type::MouseMove;
   SurfaceId surface = 0;
@@ -61,7 +64,16 @@ struct InputEvent {
   bool shift = false;
   bool repeat = false;  // KeyDown: sent by auto-repeat, not by a new press
   std::string text;   // key events: the typed text, if any
+  // Key events, for assistive technology that binds keys of its own: the
+  // key's symbol, its name ("Tab", "KP_Enter") and hardware code as X11 and
+  // xkbcommon give them, and the modifier mask (X11's state bits); 0 or
+  // empty where the display cannot tell.
+  std::string key_name;
+  std::uint32_t keysym = 0;
+  std::uint32_t keycode = 0;
+  std::uint32_t modifiers = 0;
   int dpi = 0;        // ScaleChanged: the DPI the surface's window should be laid out at
+  bool active = false;  // Activation: whether the surface is now the desktop's active window
 };
 
 class Display {

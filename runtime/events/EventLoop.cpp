@@ -15,18 +15,23 @@ EventLoop::EventLoop()
 EventLoop::EventLoop(Clock clock, Poller poller) : clock_(std::move(clock)), poller_(std::move(poller)) {}
 
 EventLoop::SourceId EventLoop::AddFd(int fd, Callback on_readable) {
-  sources_.push_back(Source{next_id_, fd, {}, {}, std::move(on_readable), {}});
+  sources_.push_back(Source{next_id_, fd, {}, {}, std::move(on_readable), {}, {}});
   return next_id_++;
 }
 
 EventLoop::SourceId EventLoop::AddFd(int fd, Callback on_ready, Events wanted) {
-  sources_.push_back(Source{next_id_, fd, {}, {}, std::move(on_ready), std::move(wanted)});
+  sources_.push_back(Source{next_id_, fd, {}, {}, std::move(on_ready), std::move(wanted), {}});
+  return next_id_++;
+}
+
+EventLoop::SourceId EventLoop::AddFd(int fd, Callback on_ready, Events wanted, Deadline deadline) {
+  sources_.push_back(Source{next_id_, fd, {}, {}, std::move(on_ready), std::move(wanted), std::move(deadline)});
   return next_id_++;
 }
 
 EventLoop::SourceId EventLoop::AddTimer(std::chrono::milliseconds interval, Callback on_fire) {
   interval = std::max(interval, std::chrono::milliseconds{1});
-  sources_.push_back(Source{next_id_, -1, interval, clock_() + interval, std::move(on_fire), {}});
+  sources_.push_back(Source{next_id_, -1, interval, clock_() + interval, std::move(on_fire), {}, {}});
   return next_id_++;
 }
 
@@ -89,6 +94,7 @@ bool EventLoop::Turn() {
 
   std::vector<pollfd> fds;
   std::vector<SourceId> ids;
+  std::vector<std::optional<LoopClock::time_point>> deadlines;
   int timeout_ms = -1;
   const LoopClock::time_point now = clock_();
   auto wait_until = [&](LoopClock::time_point due) {
@@ -101,6 +107,8 @@ bool EventLoop::Turn() {
     if (source.fd >= 0) {
       fds.push_back(pollfd{source.fd, source.wanted ? source.wanted() : static_cast<short>(POLLIN), 0});
       ids.push_back(source.id);
+      deadlines.push_back(source.deadline ? source.deadline() : std::nullopt);
+      if (deadlines.back()) wait_until(*deadlines.back());
     } else {
       wait_until(source.due);
     }
@@ -112,8 +120,9 @@ bool EventLoop::Turn() {
 
   const int ready = poller_(fds, timeout_ms);
   if (ready < 0) return errno == EINTR;
+  const LoopClock::time_point after = clock_();
   for (std::size_t i = 0; i < fds.size(); ++i) {
-    if (fds[i].revents == 0) continue;
+    if (fds[i].revents == 0 && !(deadlines[i] && *deadlines[i] <= after)) continue;
     if (Source* source = Find(ids[i])) Dispatch(*source);
   }
   return true;

@@ -51,6 +51,11 @@ class EventLoop {
   // of them, or a hang-up or error, is reported.
   using Events = std::function<short()>;
   SourceId AddFd(int fd, Callback on_ready, Events wanted);
+  // As above, and `on_ready` also runs once the time that `deadline` gives
+  // (asked before each wait; nothing: none) has come, readable or not: a
+  // connection whose pending calls time out.
+  using Deadline = std::function<std::optional<LoopClock::time_point>()>;
+  SourceId AddFd(int fd, Callback on_ready, Events wanted, Deadline deadline);
   // Runs `on_fire` every `interval` (at least 1 ms) from now on. A timer that
   // falls behind fires once and keeps its rhythm from then; it never fires
   // twice in one turn.
@@ -78,6 +83,7 @@ class EventLoop {
     LoopClock::time_point due;
     Callback callback;
     Events wanted;  // none: POLLIN
+    Deadline deadline;
   };
   // One turn: runs due timers, the prepare hook and, when they found
   // nothing, waits for the earliest of the sources. False when nothing can

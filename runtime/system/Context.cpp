@@ -138,6 +138,19 @@ bool Context::RouteNextInput() {
 }
 
 void Context::RouteInput(const InputEvent& input) {
+  if (input.type == InputEvent::Type::Activation) {
+    // The desktop's word on which window is active replaces the runtime's own
+    // idea for good; a window that lost it leaves none active.
+    if (input.active) {
+      desktop_active_ = input.surface;
+    } else if (!desktop_active_ || *desktop_active_ == input.surface) {
+      desktop_active_ = 0;
+    }
+    return;
+  }
+  // A key a screen reader takes (one of its own commands) is not the program's.
+  const bool key = input.type == InputEvent::Type::KeyDown || input.type == InputEvent::Type::KeyUp;
+  if (key && accessibility_ && accessibility_->KeyConsumed(input)) return;
   if (modal_) {
     // While a message box is open only it takes input; the program's windows
     // still repaint what was lost and follow their surfaces' scale.
@@ -254,8 +267,8 @@ AccessibleApplication Context::DescribeAccessible() {
   if (!modules_.Modules().empty()) application.name = modules_.Modules().front().name;
   const Window* active = ActiveWindow();
   auto describe = [&](const Window& window) {
-    application.windows.push_back(
-        DescribeWindow(window, display_->SurfaceOrigin(window.Surface()), &window == active));
+    const bool is_active = desktop_active_ ? window.Surface() == *desktop_active_ : &window == active;
+    application.windows.push_back(DescribeWindow(window, display_->SurfaceOrigin(window.Surface()), is_active));
   };
   for (WindowHandle handle : open_order_) {
     if (DeclaredWindow* declared = Find(handle); declared && declared->open) describe(*declared->open);

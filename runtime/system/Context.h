@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -168,6 +169,9 @@ class Context final : public AccessibleSource {
   std::vector<WindowHandle> open_order_;
   WindowHandle next_handle_ = 1;
   Window* modal_ = nullptr;
+  // The surface the desktop has made active (0: none of ours), once the
+  // display has told; until then the top window counts as active.
+  std::optional<SurfaceId> desktop_active_;
   bool accessibility_wanted_ = false;
   bool accessibility_tried_ = false;
   std::unique_ptr<Accessibility> accessibility_;

@@ -210,6 +210,8 @@ void Window::HandleInput(const InputEvent& input) {
       // so, shows it at that DPI (scaled by the compositor): nothing is lost.
       (void)ChangeDpi(input.dpi);
       break;
+    case InputEvent::Type::Activation:
+      break;  // which window the desktop made active is the runtime context's to know
   }
 }
 

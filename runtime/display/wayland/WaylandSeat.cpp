@@ -25,6 +25,8 @@ namespace {
 constexpr int kDefaultCursorSize = 24;
 constexpr std::uint32_t kEvdevToXkb = 8;  // xkb keycodes are evdev codes plus 8
 constexpr std::size_t kKeyTextBytes = 32;
+// The longest key name xkbcommon gives ("XF86MonBrightnessCycle" and the like), with room to spare.
+constexpr std::size_t kKeyNameBytes = 64;
 
 int CursorSize() {
   const char* size = std::getenv("XCURSOR_SIZE");
@@ -117,6 +119,11 @@ struct Seat::State {
     input.shift = IsBackTab(keysym) ||
                   xkb_state_mod_name_is_active(keys, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0;
     input.repeat = repeated;
+    input.keysym = keysym;
+    std::array<char, kKeyNameBytes> name{};
+    if (xkb_keysym_get_name(keysym, name.data(), name.size()) > 0) input.key_name = name.data();
+    input.keycode = keycode;
+    input.modifiers = xkb_state_serialize_mods(keys, XKB_STATE_MODS_EFFECTIVE);
     if (type == InputEvent::Type::KeyDown) {
       std::array<char, kKeyTextBytes> text{};
       const int length = xkb_state_key_get_utf8(keys, keycode, text.data(), text.size());
@@ -228,14 +235,28 @@ void KeyboardKeymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t
   state->repeat.Stop();
 }
 
+// The compositor gives a toplevel the keyboard when it activates it: the
+// window (its title bar included) is the desktop's active one until it leaves.
+SurfaceId KeyWindow(const State& state) {
+  return state.keyboard_on_frame ? state.host.key_window_of(state.keyboard_on_frame) : state.keyboard_focus;
+}
+
 void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
   auto* state = static_cast<State*>(data);
   state->keyboard_focus = surface ? state->host.surface_of(surface) : 0;
   state->keyboard_on_frame = surface && state->keyboard_focus == 0 ? surface : nullptr;
+  if (const SurfaceId window = KeyWindow(*state)) {
+    InputEvent input;
+    input.type = InputEvent::Type::Activation;
+    input.surface = window;
+    input.active = true;
+    state->host.emit(std::move(input));
+  }
 }
 
 void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
   auto* state = static_cast<State*>(data);
+  state->Emit(InputEvent::Type::Activation, KeyWindow(*state));  // `active` false
   state->keyboard_focus = 0;
   state->keyboard_on_frame = nullptr;
   state->repeat.Stop();

@@ -257,6 +257,7 @@ class X11Display final : public runtime::Display {
   // fields of a release.
   InputEvent TranslateKey(XKeyEvent& event, SurfaceId surface);
   std::optional<InputEvent> TranslateKeyRelease(XKeyEvent& event, SurfaceId surface);
+  std::optional<InputEvent> TranslateActivation(const XFocusChangeEvent& event, SurfaceId surface);
   bool AnswerPing(const XClientMessageEvent& event);
 
   ::Display* display_;
@@ -638,8 +639,10 @@ std::optional<InputEvent> X11Display::Translate(XEvent& event) {
       for (int code = 0; code < kKeycodes; ++code) {
         keys_down_[static_cast<std::size_t>(code)] = (keymap[static_cast<std::size_t>(code / 8)] >> (code % 8)) & 1;
       }
-      return std::nullopt;
+      return TranslateActivation(event.xfocus, surface);
     }
+    case FocusOut:
+      return TranslateActivation(event.xfocus, surface);
     case ClientMessage:
       if (AnswerPing(event.xclient)) return std::nullopt;
       if (event.xclient.message_type != atoms_[kWmProtocols] || event.xclient.format != 32 ||
@@ -674,6 +677,22 @@ bool X11Display::AnswerPing(const XClientMessageEvent& event) {
   XSendEvent(display_, reply.xclient.window, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
   XFlush(display_);
   return true;
+}
+
+std::optional<InputEvent> X11Display::TranslateActivation(const XFocusChangeEvent& event, SurfaceId surface) {
+  // The window manager gives a window the keyboard when it makes it the
+  // active one (_NET_ACTIVE_WINDOW): focus moving inside the window, or
+  // a grab that only borrows the keyboard for a moment (a key binding of the
+  // window manager's, a menu), changes nothing the desktop would show.
+  if (event.detail == NotifyInferior || event.detail == NotifyPointer || event.mode == NotifyGrab ||
+      event.mode == NotifyUngrab) {
+    return std::nullopt;
+  }
+  InputEvent input;
+  input.type = InputEvent::Type::Activation;
+  input.surface = surface;
+  input.active = event.type == FocusIn;
+  return input;
 }
 
 std::optional<InputEvent> X11Display::TranslateKeyRelease(XKeyEvent& event, SurfaceId surface) {
@@ -711,6 +730,14 @@ InputEvent X11Display::TranslateKey(XKeyEvent& event, SurfaceId surface) {
     input.repeat = std::exchange(keys_down_[event.keycode], true);
   }
   if (length > 0) input.text.assign(text.data(), static_cast<std::size_t>(length));
+  input.keysym = static_cast<std::uint32_t>(keysym);
+  // Xlib's names of Unicode symbols are made for each call and never freed:
+  // those keys type text, which names them instead.
+  if (keysym != NoSymbol && keysym < 0x01000000) {
+    if (const char* name = XKeysymToString(keysym)) input.key_name = name;
+  }
+  input.keycode = event.keycode;
+  input.modifiers = event.state;
   switch (keysym) {
     case XK_Tab: input.key = Key::Tab; break;
     case XK_ISO_Left_Tab: input.key = Key::Tab; input.shift = true; break;

@@ -3,6 +3,8 @@
 
 #include <poll.h>
 
+#include <chrono>
+#include <optional>
 #include <vector>
 
 #include "runtime/events/EventLoop.h"
@@ -44,6 +46,31 @@ TEST(EventLoopFdEventsTest, APlainSourceWaitsForReadingOnly) {
   loop.AddFd(3, [&] { read = true; });
   EXPECT_TRUE(loop.RunUntil([&] { return read; }));
   EXPECT_EQ(asked, POLLIN);
+}
+
+// A connection whose call waits for an answer: the loop waits no longer
+// than the call's deadline, then runs the source although nothing came.
+TEST(EventLoopFdEventsTest, ASourceWithADeadlineRunsWhenItPassesAndTheWaitIsBoundedByIt) {
+  using namespace std::chrono_literals;
+  runtime::LoopClock::time_point now{};
+  std::vector<int> waits;
+  runtime::EventLoop loop([&] { return now; },
+                          [&](std::span<pollfd>, int timeout_ms) {
+                            waits.push_back(timeout_ms);
+                            now += std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+                            return 0;
+                          });
+  std::optional<runtime::LoopClock::time_point> deadline = now + 25ms;
+  int runs = 0;
+  loop.AddFd(5, [&] { ++runs; deadline.reset(); }, [] { return static_cast<short>(POLLIN); },
+             [&] { return deadline; });
+  loop.AddTimer(1000ms, [] {});  // something else the loop could wait for
+  EXPECT_TRUE(loop.RunUntil([&] { return runs == 1; }));
+  EXPECT_EQ(waits, (std::vector<int>{25}));
+  // Without a deadline it waits for its other sources only.
+  EXPECT_TRUE(loop.RunUntil([&] { return now >= runtime::LoopClock::time_point{} + 1000ms; }));
+  EXPECT_EQ(waits.back(), 975);
+  EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

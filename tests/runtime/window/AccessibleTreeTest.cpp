@@ -144,6 +144,44 @@ TEST_F(AccessibleTreeTest, StatesFollowTheSwitchAndTheMessageBox) {
   EXPECT_TRUE(driver.Finished());
 }
 
+// Once the display tells which window the desktop has made active, that
+// alone decides: a dialog the user left for another program is not active
+// and its control not focused, until the desktop gives it back.
+TEST_F(AccessibleTreeTest, TheDesktopsActivationDecidesWhichWindowIsActive) {
+  struct Step {
+    runtime::SurfaceId offset;  // from the dialog's surface: 0 the dialog, else another program's window
+    bool active;                // the Activation the display sends
+    bool dialog_active;         // what the dialog then is
+  };
+  // Losing a window that was not the active one changes nothing.
+  const std::vector<Step> steps{{0, false, false}, {0, true, true}, {100, true, false}, {0, false, false}, {0, true, true}};
+  runtime::SurfaceId dialog = 0;
+  // Each turn checks what the previous activation did, then sends the next.
+  auto check = [&](std::size_t done) {
+    const runtime::AccessibleWindow window = Describe().windows[0];
+    const bool expected = done == 0 ? true : steps[done - 1].dialog_active;  // before any: the runtime's own idea
+    EXPECT_EQ(window.states.Has(AccessibleState::Active), expected) << "after step " << done;
+    EXPECT_EQ(Node(window, SwitchId()).states.Has(AccessibleState::Focused), expected) << "after step " << done;
+  };
+  driver.Then([&] {
+    dialog = driver.ProgramWindow().Surface();
+    driver.PressKey(runtime::Key::Tab);  // the switch takes the focus
+  });
+  for (std::size_t i = 0; i <= steps.size(); ++i) {
+    driver.Then([&, i] {
+      check(i);
+      if (i == steps.size()) return driver.PressKey(runtime::Key::Escape);
+      runtime::InputEvent input;
+      input.type = runtime::InputEvent::Type::Activation;
+      input.surface = dialog + steps[i].offset;
+      input.active = steps[i].active;
+      driver.Display().QueueInput(std::move(input));
+    });
+  }
+  driver.Run(Quindle);
+  EXPECT_TRUE(driver.Finished());
+}
+
 // An action answers at once and clicks on a later turn; it does what a
 // click does (the manager toggles the variable and the box reports it).
 TEST_F(AccessibleTreeTest, AnActionClicksOnALaterTurn) {
