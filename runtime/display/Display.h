@@ -53,6 +53,7 @@ struct InputEvent {
     CloseRequest,  // the platform asks to close the surface (its title bar, the window manager)
     Expose,        // the surface's pixels were lost and must be presented again
     ScaleChanged,  // the surface should now be drawn at `dpi` (it moved to an output of another scale)
+    Destroyed,     // something outside the program destroyed the surface; it shows nothing from now on
   };
   Type type = Type::MouseMove;
   SurfaceId surface = 0;

@@ -124,6 +124,9 @@ class Context final : public AccessibleSource {
   bool Prepare();
   bool RouteNextInput();
   void RouteInput(const InputEvent& input);
+  // A surface destroyed from outside: its window is closed as if asked to,
+  // and a message box over it, or on it, ends.
+  void SurfaceDestroyed(SurfaceId surface);
   void PaintAll();
   void UpdateAccessibility();
   // The window that takes the keyboard: the message box while one is open.
@@ -147,6 +150,7 @@ class Context final : public AccessibleSource {
   std::vector<WindowHandle> open_order_;
   WindowHandle next_handle_ = 1;
   Window* modal_ = nullptr;
+  bool modal_gone_ = false;  // the message box or its owner was destroyed from outside
   bool accessibility_wanted_ = false;
   bool accessibility_tried_ = false;
   std::unique_ptr<Accessibility> accessibility_;
