@@ -21,7 +21,7 @@ start_xvfb() {
   rm -f "$number_pipe"
   mkfifo "$number_pipe"
   exec {number_fd}<>"$number_pipe"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$1x24" 3>"$number_pipe" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "$1x24" 3>"$number_pipe" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   read -r -t "${2:-10}" -u "$number_fd" display_number || true
   exec {number_fd}<&-

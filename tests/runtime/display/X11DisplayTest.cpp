@@ -283,11 +283,13 @@ TEST_F(X11DisplayTest, PingIsAnsweredOnTheRootWindow) {
 }
 
 TEST_F(X11DisplayTest, TheFirstWindowCompletesTheLaunchAndTheIdIsNotPassedOn) {
+  // The listener connects before the display goes: a server left without
+  // clients resets, which would close a connection made meanwhile.
+  StartupListener listener(server_->Name());
   display_.reset();
   // The id needs quoting: a space, a quote and a backslash; long enough for three client messages.
   const std::string id = "launcher-1 \"quindle\" \\ 99_TIME1234";
   setenv("DESKTOP_STARTUP_ID", id.c_str(), 1);
-  StartupListener listener(server_->Name());
   auto display = OpenX11Display();
   ASSERT_TRUE(display) << display.error();
   display_ = std::move(*display);
