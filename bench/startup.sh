@@ -39,6 +39,10 @@ trap 'exit 1' INT TERM HUP
 
 mkfifo "$work/display-number"
 exec {number_fd}<>"$work/display-number"
+# -noreset: the runs follow each other on one server, and without it the
+# server would reset after each, while the next run starts; a desktop's
+# server always has other clients (the window manager), so it never resets
+# under a program starting, and the figures are of the program alone.
 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 3>"$work/display-number" >/dev/null 2>&1 &
 xvfb_pid=$!
 display_number=""

@@ -56,6 +56,7 @@ struct InputEvent {
     Expose,        // the surface's pixels were lost and must be presented again
     ScaleChanged,  // the surface should now be drawn at `dpi` (it moved to an output of another scale)
     Activation,    // the desktop gave the surface the keyboard (`active`) or took it away
+    Destroyed,     // something outside the program destroyed the surface; it shows nothing from now on
   };
   Type type = Type::MouseMove;
   SurfaceId surface = 0;

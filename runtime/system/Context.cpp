@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -138,6 +139,10 @@ bool Context::RouteNextInput() {
 }
 
 void Context::RouteInput(const InputEvent& input) {
+  if (input.type == InputEvent::Type::Destroyed) {
+    SurfaceDestroyed(input.surface);
+    return;
+  }
   if (input.type == InputEvent::Type::Activation) {
     // The desktop's word on which window is active replaces the runtime's own
     // idea for good; a window that lost it leaves none active.
@@ -162,6 +167,23 @@ void Context::RouteInput(const InputEvent& input) {
     return;
   }
   if (Window* window = WindowOn(input.surface)) window->HandleInput(input);
+}
+
+void Context::SurfaceDestroyed(SurfaceId surface) {
+  if (modal_ && modal_->Surface() == surface) modal_gone_ = true;
+  for (WindowHandle handle : open_order_) {
+    DeclaredWindow* declared = Find(handle);
+    if (!declared || !declared->open || declared->open->Surface() != surface) continue;
+    // Nothing the window still had to deliver can be answered now; its close
+    // comes next, after a message box over it has ended.
+    const std::string_view name = modules_.Modules().empty() ? "" : modules_.Modules().front().name;
+    std::fprintf(stderr, "%.*s: another program destroyed the window; it is closed\n", static_cast<int>(name.size()),
+                 name.data());
+    events_.DropFor(handle);
+    events_.Post({Event::CloseWindow, 0, handle}, Placement::Ahead);
+    if (modal_) modal_gone_ = true;
+    return;
+  }
 }
 
 void Context::PaintAll() {
@@ -225,7 +247,8 @@ std::expected<int, RuntimeError> Context::ShowMessage(std::string_view text, std
   Control* focused = owner ? owner->Focus() : nullptr;
   if (owner) owner->CancelKeyPress();
   Window* outer = std::exchange(modal_, &box.GetWindow());
-  const bool dismissed = loop_.RunUntil([&] { return box.Dismissed(); });
+  const bool dismissed = loop_.RunUntil([&] { return box.Dismissed() || modal_gone_; }) && box.Dismissed();
+  modal_gone_ = false;
   modal_ = outer;
   if (focused && focused->IsTabStop()) owner->SetFocus(focused);
   return dismissed ? kMessageOk : 0;

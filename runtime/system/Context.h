@@ -146,6 +146,9 @@ class Context final : public AccessibleSource {
   bool Prepare();
   bool RouteNextInput();
   void RouteInput(const InputEvent& input);
+  // A surface destroyed from outside: its window is closed as if asked to,
+  // and a message box over it, or on it, ends.
+  void SurfaceDestroyed(SurfaceId surface);
   void PaintAll();
   void UpdateAccessibility();
   // The window that takes the keyboard: the message box while one is open.
@@ -172,6 +175,7 @@ class Context final : public AccessibleSource {
   // The surface the desktop has made active (0: none of ours), once the
   // display has told; until then the top window counts as active.
   std::optional<SurfaceId> desktop_active_;
+  bool modal_gone_ = false;  // the message box or its owner was destroyed from outside
   bool accessibility_wanted_ = false;
   bool accessibility_tried_ = false;
   std::unique_ptr<Accessibility> accessibility_;

@@ -205,6 +205,8 @@ void Window::HandleInput(const InputEvent& input) {
     case InputEvent::Type::Expose:
       Invalidate(frame_.Bounds());
       break;
+    case InputEvent::Type::Destroyed:
+      break;  // the runtime's context closes the window (Context::SurfaceDestroyed)
     case InputEvent::Type::ScaleChanged:
       // A window that cannot follow stays at its DPI, and the display, told
       // so, shows it at that DPI (scaled by the compositor): nothing is lost.

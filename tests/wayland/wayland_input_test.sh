@@ -64,7 +64,7 @@ screen_h=$((output_h + 100))
 # Xvfb picks a free display number and writes it to the pipe once it accepts clients.
 mkfifo "$work/display-number"
 exec {number_fd}<>"$work/display-number"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 ${screen_w}x${screen_h}x24 3>"$work/display-number" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -nolisten tcp -screen 0 ${screen_w}x${screen_h}x24 3>"$work/display-number" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display_number=""
 read -r -t "$step_timeout" -u "$number_fd" display_number

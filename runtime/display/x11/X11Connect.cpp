@@ -1,143 +1,170 @@
-// A bounded check that the X server answers, made before Xlib's unbounded XOpenDisplay.
+// XOpenDisplay under a deadline: a per-thread timer signal shuts the half-made connection down.
 #include "runtime/display/x11/X11Connect.h"
 
-#include <netdb.h>
-#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
-#include <string>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
 #include <thread>
-#include <utility>
-#include <vector>
-
-#include "runtime/display/x11/X11ServerAddress.h"
 
 #include <X11/Xlib.h>
 
 namespace runtime {
 namespace {
 
+// How many descriptors above the lowest free one the handler may shut down:
+// Xlib's connection, its authority file, a resolver's sockets.
+constexpr int kWatchedDescriptors = 64;
+constexpr int kStartFailedStatus = 2;  // the runtime's status for a program that cannot start
+constexpr int kTries = 3;
+constexpr auto kRetryPause = std::chrono::milliseconds{50};
 using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
 
-// A Unix socket whose queue of connections is full refuses for now; the
-// connection is retried this often until the deadline.
-constexpr auto kBusyRetry = 20ms;
+// What the signal handler works on. A handler can see nothing else, so this
+// is the one state outside any owner; attempts take turns (kAttempt), and it
+// is written only while the timer is disarmed.
+struct Watch {
+  int first = 0;                                    // the lowest descriptor free at the start
+  std::array<bool, kWatchedDescriptors> was_free{};  // of first + i
+  std::atomic<bool> fired{false};
+};
+Watch watch;
+std::mutex attempt;
 
-// The connection setup with no authorization: byte order (little-endian),
-// unused, protocol version 11.0, both authorization lengths 0, unused.
-constexpr std::array<std::uint8_t, 12> kConnectionSetup = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+void OnDeadline(int) {
+  const int saved = errno;
+  watch.fired.store(true);
+  // Shutting a socket down is async-signal-safe; on anything else it fails
+  // with ENOTSOCK and does nothing. Xlib's wait then reads the end of the
+  // stream and gives up; a blocking connect returns EINTR, as no SA_RESTART
+  // is asked for.
+  for (int i = 0; i < kWatchedDescriptors; ++i) {
+    if (watch.was_free[static_cast<std::size_t>(i)]) shutdown(watch.first + i, SHUT_RDWR);
+  }
+  errno = saved;
+}
 
-// A socket descriptor, closed with its owner.
-class Socket {
+// After the setup, XOpenDisplay still asks the server questions; a
+// connection shut down then ends in Xlib's I/O error path, which ends the
+// process once the handler returns.
+int OnBrokenWhileOpening(::Display* display) {
+  std::fprintf(stderr, "%s: cannot start: cannot open display %s: %s\n", program_invocation_short_name,
+               DisplayString(display),
+               watch.fired.load() ? "the X server did not answer in time" : "the connection broke while it opened");
+  std::_Exit(kStartFailedStatus);
+}
+
+void NoteFreeDescriptors() {
+  const int lowest = fcntl(0, F_DUPFD_CLOEXEC, 0);
+  watch.first = lowest;
+  if (lowest >= 0) close(lowest);
+  for (int i = 0; i < kWatchedDescriptors; ++i) {
+    watch.was_free[static_cast<std::size_t>(i)] = lowest >= 0 && fcntl(lowest + i, F_GETFD) == -1;
+  }
+  // Descriptor 0 itself closed: fcntl fails, and the lowest free one is 0.
+  if (lowest < 0) {
+    watch.first = 0;
+    for (int i = 0; i < kWatchedDescriptors; ++i) watch.was_free[static_cast<std::size_t>(i)] = fcntl(i, F_GETFD) == -1;
+  }
+}
+
+// A one-shot timer that sends SIGALRM to this thread alone, with the
+// handler above in place and SIGALRM unblocked; all put back as it was.
+class Deadline {
  public:
-  Socket() = default;
-  explicit Socket(int fd) : fd_(fd) {}
-  Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Socket& operator=(Socket&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
+  explicit Deadline(std::chrono::milliseconds bound) {
+    struct sigaction action{};
+    action.sa_handler = OnDeadline;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &previous_action_);
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarm, &previous_mask_);
+
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGALRM;
+    event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
+    armed_ = timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+    if (!armed_) return;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(bound);
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    when.it_value.tv_nsec = static_cast<long>(std::chrono::nanoseconds(bound - seconds).count());
+    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+    timer_settime(timer_, 0, &when, nullptr);
   }
-  ~Socket() {
-    if (fd_ >= 0) close(fd_);
+  ~Deadline() {
+    // A signal that the timer raised before it went is delivered on the way
+    // back from timer_delete, to the handler still in place.
+    if (armed_) timer_delete(timer_);
+    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+    sigaction(SIGALRM, &previous_action_, nullptr);
   }
-  int Fd() const { return fd_; }
-  bool IsOpen() const { return fd_ >= 0; }
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
 
  private:
-  int fd_ = -1;
+  struct sigaction previous_action_{};
+  sigset_t previous_mask_{};
+  timer_t timer_{};
+  bool armed_ = false;
 };
 
-int MillisecondsUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-}
-
-// Waits for `events` on `fd` until the deadline; false when time runs out.
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
-  for (;;) {
-    pollfd ready{fd, events, 0};
-    const int result = poll(&ready, 1, MillisecondsUntil(deadline));
-    if (result > 0) return true;
-    if (result == 0 || errno != EINTR) return false;
+std::expected<_XDisplay*, XConnectFailure> OpenOnce(const char* display_name, std::chrono::milliseconds bound) {
+  NoteFreeDescriptors();
+  watch.fired.store(false);
+  ::Display* display = nullptr;
+  {
+    const XIOErrorHandler previous = XSetIOErrorHandler(OnBrokenWhileOpening);
+    const Deadline deadline(bound);
+    display = XOpenDisplay(display_name);
+    XSetIOErrorHandler(previous);
   }
-}
-
-// A non-blocking connection to `address`, made by the deadline, or none.
-Socket ConnectBy(int family, const sockaddr* address, socklen_t length, Clock::time_point deadline) {
-  for (;;) {
-    Socket connection(socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!connection.IsOpen()) return {};
-    if (connect(connection.Fd(), address, length) == 0) return connection;
-    if (errno == EINPROGRESS) {
-      int error = 0;
-      socklen_t size = sizeof error;
-      if (WaitFor(connection.Fd(), POLLOUT, deadline) &&
-          getsockopt(connection.Fd(), SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
-        return connection;
-      }
-      return {};
+  if (watch.fired.load()) {
+    // It fired after Xlib had made the connection: that one was shut down
+    // too, and closing it meets the broken stream, which must not end the process.
+    if (display != nullptr) {
+      XSetIOErrorExitHandler(display, [](::Display*, void*) {}, nullptr);
+      XCloseDisplay(display);
     }
-    if (errno != EAGAIN || Clock::now() + kBusyRetry >= deadline) return {};
-    std::this_thread::sleep_for(kBusyRetry);
+    return std::unexpected(XConnectFailure::NoAnswer);
   }
-}
-
-Socket ConnectBy(const XServerEndpoint& endpoint, Clock::time_point deadline) {
-  if (endpoint.kind == XServerEndpoint::Kind::UnixSocket) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (endpoint.where.size() >= sizeof address.sun_path) return {};
-    std::memcpy(address.sun_path, endpoint.where.c_str(), endpoint.where.size() + 1);
-    return ConnectBy(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), sizeof address, deadline);
-  }
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* results = nullptr;
-  if (getaddrinfo(endpoint.where.c_str(), std::to_string(endpoint.port).c_str(), &hints, &results) != 0) return {};
-  Socket connection;
-  for (addrinfo* address = results; address != nullptr && !connection.IsOpen(); address = address->ai_next) {
-    connection = ConnectBy(address->ai_family, address->ai_addr, address->ai_addrlen, deadline);
-  }
-  freeaddrinfo(results);
-  return connection;
-}
-
-// Whether the server on `fd` replies to a connection setup by the deadline.
-bool Answers(int fd, Clock::time_point deadline) {
-  if (send(fd, kConnectionSetup.data(), kConnectionSetup.size(), MSG_NOSIGNAL) !=
-      static_cast<ssize_t>(kConnectionSetup.size())) {
-    return false;
-  }
-  return WaitFor(fd, POLLIN, deadline);
-}
-
-// Whether the server that `name` names answers by the deadline. A name the
-// check cannot resolve is left to XOpenDisplay, which refuses it.
-bool ServerAnswers(const char* name, Clock::time_point deadline) {
-  const std::vector<XServerEndpoint> endpoints = XServerEndpoints(name != nullptr ? name : "");
-  if (endpoints.empty()) return true;
-  for (const XServerEndpoint& endpoint : endpoints) {
-    const Socket connection = ConnectBy(endpoint, deadline);
-    if (connection.IsOpen()) return Answers(connection.Fd(), deadline);
-  }
-  return false;
+  if (display == nullptr) return std::unexpected(XConnectFailure::Refused);
+  return display;
 }
 
 }  // namespace
 
-_XDisplay* OpenXDisplayWithin(const char* display_name, std::chrono::milliseconds bound) {
-  if (!ServerAnswers(XDisplayName(display_name), Clock::now() + bound)) return nullptr;
-  return XOpenDisplay(display_name);
+std::expected<_XDisplay*, XConnectFailure> OpenXDisplayWithin(const char* display_name,
+                                                              std::chrono::milliseconds bound) {
+  const std::lock_guard turn(attempt);
+  // A server whose last client leaves resets and closes every connection
+  // whose setup it has not finished: another program's client that ends just
+  // as this one connects. Xlib cannot say why it failed, so a refusal is
+  // tried again a few times while the bound allows.
+  const auto deadline = Clock::now() + bound;
+  for (int tries = 1;; ++tries) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    auto opened = OpenOnce(display_name, std::max(left, std::chrono::milliseconds{1}));
+    if (opened || opened.error() != XConnectFailure::Refused || tries == kTries ||
+        Clock::now() + kRetryPause >= deadline) {
+      return opened;
+    }
+    std::this_thread::sleep_for(kRetryPause);
+  }
 }
 
 }  // namespace runtime

@@ -26,6 +26,7 @@
 
 #include "runtime/display/Monitors.h"
 #include "runtime/display/x11/X11Connect.h"
+#include "runtime/display/x11/X11DisplayName.h"
 #include "runtime/paint/Windows1252.h"
 
 // The X11 headers come last: their macros (None, Expose, ...) would clash
@@ -218,7 +219,7 @@ class X11Display final : public runtime::Display {
   // Called by Xlib when the connection breaks; later Xlib calls on the
   // display do nothing.
   static void OnConnectionLost(::Display* display, void* self) {
-    static_cast<X11Display*>(self)->lost_ = std::string("lost the connection to the X display ") + DisplayString(display);
+    static_cast<X11Display*>(self)->lost_ = "lost the connection to the X display " + Shown(DisplayString(display));
   }
 
   SurfaceId CreateSurface(const SurfaceOptions& options) override;
@@ -245,8 +246,13 @@ class X11Display final : public runtime::Display {
   std::vector<Monitor> Monitors(const x11::PlacementFacts& facts) const;
   void SetTitle(Window window, const std::string& title);
   void Release(Surface& surface) {
-    XDestroyWindow(display_, surface.window);
+    if (surface.window != 0) XDestroyWindow(display_, surface.window);
     surface = {};
+  }
+  // The surface's window while it exists: another client may destroy it.
+  Window LiveWindow(SurfaceId id) const {
+    auto found = surfaces_.find(id);
+    return found == surfaces_.end() || lost_ ? 0 : found->second.window;
   }
   SurfaceId SurfaceOf(Window window) const {
     auto found = windows_.find(window);
@@ -290,7 +296,7 @@ SurfaceId X11Display::CreateSurface(const SurfaceOptions& options) {
   attributes.background_pixel = format_.Pixel(kWindowFace);
   attributes.event_mask =
       ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
-      FocusChangeMask;
+      FocusChangeMask | StructureNotifyMask;
   const Window window = XCreateWindow(
       display_, RootWindow(display_, screen_), at.x, at.y, static_cast<unsigned>(size.width),
       static_cast<unsigned>(size.height), 0, depth_, InputOutput, visual_, CWBackPixel | CWEventMask,
@@ -430,21 +436,19 @@ void X11Display::DestroySurface(SurfaceId id) {
 }
 
 Point X11Display::SurfaceOrigin(SurfaceId id) const {
-  auto found = surfaces_.find(id);
-  if (found == surfaces_.end() || lost_) return {};
+  const Window window = LiveWindow(id);
+  if (window == 0) return {};
   // The window manager may have moved the window: the server knows where it is.
   int x = 0;
   int y = 0;
   Window child = 0;
-  if (!XTranslateCoordinates(display_, found->second.window, RootWindow(display_, screen_), 0, 0, &x, &y, &child)) {
-    return {};
-  }
+  if (!XTranslateCoordinates(display_, window, RootWindow(display_, screen_), 0, 0, &x, &y, &child)) return {};
   return {x, y};
 }
 
 void X11Display::SetSurfaceIcon(SurfaceId id, const Bitmap& icon) {
-  auto found = surfaces_.find(id);
-  if (found == surfaces_.end() || icon.IsEmpty()) return;
+  const Window window = LiveWindow(id);
+  if (window == 0 || icon.IsEmpty()) return;
   // Width, height, then each pixel as ARGB with straight alpha, row by row.
   // Xlib takes format-32 data as one unsigned long per item, whatever its width.
   std::vector<unsigned long> items;
@@ -455,7 +459,7 @@ void X11Display::SetSurfaceIcon(SurfaceId id, const Bitmap& icon) {
     items.push_back(static_cast<unsigned long>(p.a) << 24 | static_cast<unsigned long>(p.r) << 16 |
                     static_cast<unsigned long>(p.g) << 8 | static_cast<unsigned long>(p.b));
   }
-  XChangeProperty(display_, found->second.window, atoms_[kNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(display_, window, atoms_[kNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
   XFlush(display_);  // the loop may wait next, with the icon still in Xlib's buffer
 }
@@ -516,7 +520,7 @@ Rect X11Display::WorkArea(std::optional<Point> near) const {
 
 std::optional<Rect> X11Display::SurfaceArea(SurfaceId id) const {
   auto found = surfaces_.find(id);
-  if (found == surfaces_.end()) return std::nullopt;
+  if (found == surfaces_.end() || found->second.window == 0) return std::nullopt;
   Window child = 0;
   int x = 0, y = 0;
   if (!XTranslateCoordinates(display_, found->second.window, RootWindow(display_, screen_), 0, 0, &x, &y, &child)) {
@@ -530,7 +534,7 @@ std::optional<Rect> X11Display::SurfaceArea(SurfaceId id) const {
 void X11Display::Present(SurfaceId id, const Bitmap& frame, Rect area) {
   auto found = surfaces_.find(id);
   assert(found != surfaces_.end() && "presenting on a surface this display does not have");
-  if (found == surfaces_.end()) return;
+  if (found == surfaces_.end() || found->second.window == 0) return;
   const Size size = found->second.size;
   const Rect clipped = area.Intersected(frame.Bounds()).Intersected({0, 0, size.width, size.height});
   if (clipped.IsEmpty()) return;
@@ -651,6 +655,14 @@ std::optional<InputEvent> X11Display::Translate(XEvent& event) {
       }
       input.type = InputEvent::Type::CloseRequest;
       return input;
+    case DestroyNotify: {
+      // Another client destroyed the window (we forget ours before destroying them).
+      if (event.xdestroywindow.window != event.xdestroywindow.event) return std::nullopt;
+      windows_.erase(event.xdestroywindow.window);
+      surfaces_[surface].window = 0;
+      input.type = InputEvent::Type::Destroyed;
+      return input;
+    }
     case kXExpose: {
       // One Expose per burst: the surface is presented whole again anyway.
       if (event.xexpose.count > 0) return std::nullopt;
@@ -759,21 +771,57 @@ InputEvent X11Display::TranslateKey(XKeyEvent& event, SurfaceId surface) {
   return input;
 }
 
+std::string ScreensText(int screen, int count) {
+  return ": it has no screen " + std::to_string(screen) + " (" + std::to_string(count) +
+         (count == 1 ? " screen)" : " screens)");
+}
+
+// Why Xlib refused `name` when that was its screen number: the display
+// without the screen is opened to count the screens. Empty when it opens
+// no better that way.
+std::string MissingScreen(const std::string& name) {
+  const std::size_t colon = name.rfind(':');
+  const std::size_t dot = name.rfind('.');
+  if (colon == std::string::npos || dot == std::string::npos || dot < colon) return {};
+  const int screen = std::atoi(name.c_str() + dot + 1);  // checked digits within an int's range
+  auto opened = OpenXDisplayWithin(name.substr(0, dot).c_str(), kXServerAnswerBound);
+  if (!opened) return {};
+  const int count = ScreenCount(*opened);
+  XCloseDisplay(*opened);
+  return screen >= count ? ScreensText(screen, count) : std::string();
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<Display>, std::string> OpenX11Display() {
   XSetIOErrorHandler(OnIOError);
   XSetErrorHandler(OnProtocolError);
   const char* name = XDisplayName(nullptr);
-  ::Display* display = OpenXDisplayWithin(nullptr, kXServerAnswerBound);
-  if (display == nullptr) {
-    if (name == nullptr || *name == '\0') return std::unexpected("cannot open display: DISPLAY is not set");
-    return std::unexpected(std::string("cannot open display ") + name);
+  if (name == nullptr || *name == '\0') return std::unexpected("cannot open display: DISPLAY is not set");
+  const std::string shown = Shown(name);
+  if (auto problem = DisplayNameProblem(name)) {
+    return std::unexpected("cannot open display " + shown + ": " + *problem);
+  }
+  auto opened = OpenXDisplayWithin(nullptr, kXServerAnswerBound);
+  if (!opened) {
+    if (opened.error() == XConnectFailure::NoAnswer) {
+      return std::unexpected("cannot open display " + shown + ": the X server did not answer within " +
+                             std::to_string(kXServerAnswerBound.count() / 1000) + " s");
+    }
+    return std::unexpected("cannot open display " + shown + MissingScreen(name));
+  }
+  ::Display* display = *opened;
+  // Xlib takes a screen number beyond the server's for a failure, but a
+  // negative one (from a socket path's name) it takes as it is.
+  if (const int screen = DefaultScreen(display); screen < 0 || screen >= ScreenCount(display)) {
+    const int count = ScreenCount(display);
+    XCloseDisplay(display);
+    return std::unexpected("cannot open display " + shown + ScreensText(screen, count));
   }
   Visual* visual = DefaultVisual(display, DefaultScreen(display));
   if (visual->c_class != TrueColor) {
     XCloseDisplay(display);
-    return std::unexpected(std::string("the display ") + name + " has no TrueColor visual");
+    return std::unexpected("the display " + shown + " has no TrueColor visual");
   }
   std::array<Atom, kAtomCount> atoms{};
   XInternAtoms(display, const_cast<char**>(kAtomNames.data()), kAtomCount, False, atoms.data());

@@ -68,6 +68,31 @@ std::expected<void, std::string> SendDeleteWindow(const std::string& display_nam
   return {};
 }
 
+std::expected<void, std::string> DestroyWindow(const std::string& display_name, std::string_view title,
+                                               Target target) {
+  auto connection = Connect(display_name, title);
+  if (!connection) return std::unexpected(connection.error());
+  ::Display* display = connection->first.get();
+  Window victim = connection->second;
+  if (target == Target::ItsBox) {
+    victim = 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+      for (unsigned i = 0; i < count && victim == 0; ++i) {
+        Window owner = 0;
+        if (XGetTransientForHint(display, children[i], &owner) != 0 && owner == connection->second) victim = children[i];
+      }
+      if (children != nullptr) XFree(children);
+    }
+    if (victim == 0) return std::unexpected("no window is transient for \"" + std::string(title) + "\"");
+  }
+  XDestroyWindow(display, victim);
+  XSync(display, False);
+  return {};
+}
+
 std::expected<std::string, std::string> WindowProperty(const std::string& display_name,
                                                        std::string_view title, std::string_view property) {
   auto connection = Connect(display_name, title);

@@ -15,6 +15,13 @@ namespace runtime {
 // the top-level window titled `title` (WM_NAME) on the display `display_name`.
 std::expected<void, std::string> SendDeleteWindow(const std::string& display_name, std::string_view title);
 
+// Destroys, as a buggy window manager or a kill tool would, the top-level
+// window titled `title`, or with Target::ItsBox the window transient for it
+// (its message box).
+enum class Target { Window, ItsBox };
+std::expected<void, std::string> DestroyWindow(const std::string& display_name, std::string_view title,
+                                               Target target = Target::Window);
+
 // A property of that window as text, for checking hints: the names of the
 // atoms in an ATOM property, the numbers of a CARDINAL (unsigned) or other 32-bit one
 // separated by spaces, the bytes of an 8-bit one.

@@ -1,5 +1,6 @@
-// Opening an X connection: display names to endpoints, and a server that
-// accepts the connection and never answers, which must not hold the program up.
+// Opening an X connection: a server that accepts the connection and never
+// answers must not hold the program up, and display names are checked and
+// shown safely.
 #include "runtime/display/x11/X11Connect.h"
 
 #include <arpa/inet.h>
@@ -22,47 +23,16 @@
 #include <vector>
 
 #include "runtime/display/x11/X11Display.h"
-#include "runtime/display/x11/X11ServerAddress.h"
+#include "runtime/display/x11/X11DisplayName.h"
 
 namespace runtime {
 namespace {
 
 using namespace std::chrono_literals;
-using Kind = XServerEndpoint::Kind;
 
-TEST(XServerEndpoints, FollowXlibsRulesForDisplayNames) {
-  const std::string socket0 = std::string(kXUnixSocketBase) + "0";
-  struct Case {
-    const char* name;
-    std::vector<XServerEndpoint> endpoints;
-  };
-  const Case cases[] = {
-      {":0", {{Kind::UnixSocket, socket0, 0}, {Kind::Tcp, "localhost", 6000}}},
-      {":0.1", {{Kind::UnixSocket, socket0, 0}, {Kind::Tcp, "localhost", 6000}}},
-      {":12", {{Kind::UnixSocket, std::string(kXUnixSocketBase) + "12", 0}, {Kind::Tcp, "localhost", 6012}}},
-      {"unix:0", {{Kind::UnixSocket, socket0, 0}}},
-      {"unix/:0", {{Kind::UnixSocket, socket0, 0}}},
-      {"localhost:10.0", {{Kind::Tcp, "localhost", 6010}}},
-      {"tcp/example.org:1", {{Kind::Tcp, "example.org", 6001}}},
-      {"inet6/[::1]:2", {{Kind::Tcp, "::1", 6002}}},
-      {"/tmp/no-such-dir/socket.1", {{Kind::UnixSocket, "/tmp/no-such-dir/socket", 0}}},
-      {"unix:/tmp/no-such-dir/socket", {{Kind::UnixSocket, "/tmp/no-such-dir/socket", 0}}},
-      {"", {}},
-      {"host", {}},
-      {":", {}},
-      {":x", {}},
-      {":0.", {}},
-      {":0.1.2", {}},
-      {"decnet/host:0", {}},
-      {"tcp/:0", {}},
-      {"host:59536", {}},  // port 65536
-      {":59536", {{Kind::UnixSocket, std::string(kXUnixSocketBase) + "59536", 0}}},
-  };
-  for (const Case& c : cases) {
-    const std::vector<XServerEndpoint> got = XServerEndpoints(c.name);
-    EXPECT_EQ(got, c.endpoints) << '"' << c.name << "\" gave " << got.size() << " endpoints";
-  }
-}
+// Where an X server of this machine listens: /tmp/.X11-unix/X<number> and TCP 6000 + number.
+constexpr const char* kXUnixSocketBase = "/tmp/.X11-unix/X";
+constexpr int kXTcpPortBase = 6000;
 
 // A server on display number N of this machine, on a Unix socket and on
 // 127.0.0.1:6000+N, that takes connections into its queue and never accepts
@@ -160,10 +130,11 @@ TEST(OpenXDisplayWithin, GivesUpOnAServerThatNeverAnswers) {
   if (server.HasTcp()) names.push_back("127.0.0.1:" + std::to_string(server.Number()));
   constexpr auto kBound = 300ms;
   for (const std::string& name : names) {
-    std::optional<bool> opened =
-        WithinLimit<bool>(kBound + kSlack, server, [&] { return OpenXDisplayWithin(name.c_str(), kBound) != nullptr; });
+    std::optional<std::expected<_XDisplay*, XConnectFailure>> opened = WithinLimit<std::expected<_XDisplay*, XConnectFailure>>(
+        kBound + kSlack, server, [&] { return OpenXDisplayWithin(name.c_str(), kBound); });
     ASSERT_TRUE(opened.has_value()) << name << ": still waiting after " << (kBound + kSlack).count() << " ms";
-    EXPECT_FALSE(*opened) << name;
+    ASSERT_FALSE(opened->has_value()) << name;
+    EXPECT_EQ(opened->error(), XConnectFailure::NoAnswer) << name;
   }
 }
 
@@ -184,7 +155,32 @@ TEST(OpenX11Display, SaysItCannotOpenADisplayWhoseServerNeverAnswers) {
     unsetenv("DISPLAY");
   }
   ASSERT_TRUE(error.has_value()) << "still waiting after " << (kXServerAnswerBound + kSlack).count() << " ms";
-  EXPECT_EQ(*error, "cannot open display " + name);
+  EXPECT_EQ(*error, "cannot open display " + name + ": the X server did not answer within 5 s");
+}
+
+TEST(DisplayNameProblem, RefusesNumbersXlibWouldMisread) {
+  struct Case {
+    const char* name;
+    bool refused;
+  };
+  const Case cases[] = {
+      {":0", false},          {":0.1", false},       {"localhost:10.0", false},   {"[::1]:2", false},
+      {"tcp/host:1", false},  {"/tmp/socket.1", false}, {"unix:/tmp/socket", false}, {":0.2147483647", false},
+      {":0.-1", true},        {":0.-2147483648", true}, {":0.2147483648", true},   {":0.+1", true},
+      {":-1", true},          {":0. 1", true},       {":0.", true},               {":0.1.2", true},
+      {":", true},            {"host", true},        {":99999999999", true},      {":0.1x", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DisplayNameProblem(c.name).has_value(), c.refused) << c.name;
+}
+
+TEST(Shown, EscapesControlCharactersAndCutsLongNames) {
+  EXPECT_EQ(Shown(":0"), ":0");
+  EXPECT_EQ(Shown(std::string_view(":0\n\t\r\x1b\x7f\\\0x", 10)), ":0\\n\\t\\r\\x1b\\x7f\\\\\\x00x");
+  EXPECT_EQ(Shown(std::string(10000, 'a')), std::string(kMaxShownName, 'a') + "...");
+  // A cut never splits an escape: the limit counts the name's own bytes.
+  std::string escaped_lines;
+  for (std::size_t i = 0; i < kMaxShownName; ++i) escaped_lines += "\\n";
+  EXPECT_EQ(Shown(std::string(kMaxShownName + 1, '\n')), escaped_lines + "...");
 }
 
 }  // namespace

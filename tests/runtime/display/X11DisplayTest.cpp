@@ -22,83 +22,27 @@
 #include <vector>
 
 #include "runtime/display/x11/X11Probe.h"
+#include "tests/support/Xvfb.h"
 #include "runtime/error/ErrorReport.h"
-
-extern char** environ;
 
 namespace runtime {
 namespace {
 
+using test::Installed;
+using test::Xvfb;
+using test::XvfbInstalled;
+
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr Size kScreen{320, 240};
-constexpr auto kStartTimeout = 10s;
 constexpr auto kEventTimeout = 5s;
-constexpr int kDisplayFd = 3;  // where Xvfb writes its display number once it is ready
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
 
-bool Installed(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// An Xvfb server on a display number it picks itself, stopped by its process id.
-class Xvfb {
- public:
-  // `more` follows the first screen's arguments: other screens, extensions.
-  explicit Xvfb(std::vector<std::string> more = {}) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], kDisplayFd);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const std::string geometry = std::to_string(kScreen.width) + "x" + std::to_string(kScreen.height) + "x24";
-    std::vector<const char*> argv = {kXvfb, "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0",
-                                     geometry.c_str()};
-    for (const std::string& argument : more) argv.push_back(argument.c_str());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, kXvfb, &actions, nullptr, const_cast<char**>(argv.data()), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    const auto deadline = Clock::now() + kStartTimeout;
-    while (pid_ != 0 && Clock::now() < deadline) {
-      pollfd ready{fds[0], POLLIN, 0};
-      if (poll(&ready, 1, 100) <= 0) continue;
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~Xvfb() {
-    if (pid_ == 0) return;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(20ms);
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  Xvfb(const Xvfb&) = delete;
-  Xvfb& operator=(const Xvfb&) = delete;
-  const std::string& Name() const { return name_; }  // empty if it did not start
-  void Kill() const { kill(pid_, SIGKILL); }  // as a crash would; the destructor still reaps it
-
- private:
-  pid_t pid_ = 0;
-  std::string name_;
-};
-
+constexpr Size kScreen{320, 240};
 class X11DisplayTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    server_ = std::make_unique<Xvfb>();
+    if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+    server_ = std::make_unique<Xvfb>(kScreen);
     ASSERT_FALSE(server_->Name().empty()) << "Xvfb did not start";
     setenv("DISPLAY", server_->Name().c_str(), 1);
     auto display = OpenX11Display();
@@ -339,11 +283,13 @@ TEST_F(X11DisplayTest, PingIsAnsweredOnTheRootWindow) {
 }
 
 TEST_F(X11DisplayTest, TheFirstWindowCompletesTheLaunchAndTheIdIsNotPassedOn) {
+  // The listener connects before the display goes: a server left without
+  // clients resets, which would close a connection made meanwhile.
+  StartupListener listener(server_->Name());
   display_.reset();
   // The id needs quoting: a space, a quote and a backslash; long enough for three client messages.
   const std::string id = "launcher-1 \"quindle\" \\ 99_TIME1234";
   setenv("DESKTOP_STARTUP_ID", id.c_str(), 1);
-  StartupListener listener(server_->Name());
   auto display = OpenX11Display();
   ASSERT_TRUE(display) << display.error();
   display_ = std::move(*display);
@@ -467,8 +413,8 @@ TEST(X11WorkAreaTest, TheCurrentDesktopsAreaFromTheWindowManagersProperties) {
 // the pointer's head is used (Xvfb puts both at the origin and the pointer
 // at the first screen's centre, which the smaller head holds as well).
 TEST(X11DisplayMonitorsTest, WithoutRandrTheWorkAreaIsThatOfAXineramaHead) {
-  if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-  Xvfb server({"-screen", "1", "200x240x24", "+xinerama", "-extension", "RANDR"});
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server(kScreen, {"-screen", "1", "200x240x24", "+xinerama", "-extension", "RANDR"});
   ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
   setenv("DISPLAY", server.Name().c_str(), 1);
   auto display = OpenX11Display();
@@ -478,8 +424,8 @@ TEST(X11DisplayMonitorsTest, WithoutRandrTheWorkAreaIsThatOfAXineramaHead) {
 }
 
 TEST(X11DisplayLostTest, LosingTheServerIsNotedInsteadOfHangingOrEndingTheProcess) {
-  if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-  Xvfb server;
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server(kScreen);
   ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
   setenv("DISPLAY", server.Name().c_str(), 1);
   auto display = OpenX11Display();
