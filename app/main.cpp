@@ -1,7 +1,7 @@
 // Process start: the display is chosen and opened, and the runtime runs the main routine.
 #include <cstdlib>
 
-#include "app/DisplayChoice.h"
+#include "runtime/display/open/DisplayChoice.h"
 #include "app/ProgramResources.h"
 #include "app/Quindle.h"
 #include "runtime/display/wayland/WaylandLoader.h"

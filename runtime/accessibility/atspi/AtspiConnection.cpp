@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "runtime/accessibility/AccessibilityModule.h"
-#include "runtime/accessibility/AtspiBridge.h"
-#include "runtime/accessibility/AtspiPaths.h"
+#include "runtime/accessibility/atspi/AtspiBridge.h"
+#include "runtime/accessibility/atspi/AtspiPaths.h"
 
 #ifndef QUINDLE_VERSION
 #define QUINDLE_VERSION "0"

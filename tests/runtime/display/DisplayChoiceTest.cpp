@@ -1,5 +1,5 @@
 // Tests of choosing the display from the environment.
-#include "app/DisplayChoice.h"
+#include "runtime/display/open/DisplayChoice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Choosing the display from the environment.
-#include "app/DisplayChoice.h"
+#include "runtime/display/open/DisplayChoice.h"
 
 #include <string_view>
 

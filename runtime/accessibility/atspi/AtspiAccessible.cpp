@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/accessibility/AtspiConstants.h"
-#include "runtime/accessibility/AtspiTarget.h"
+#include "runtime/accessibility/atspi/AtspiConstants.h"
+#include "runtime/accessibility/atspi/AtspiTarget.h"
 
 #ifndef QUINDLE_VERSION
 #define QUINDLE_VERSION "0"
