@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <source_location>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,8 +60,10 @@ class Context final : public AccessibleSource {
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
-  // The running context; asserts that there is one.
-  static Context& Current();
+  // The running context. Called while none runs (an operation called
+  // before RunProgram, or after it returned), it reports the run-time error
+  // NoRuntime, naming the operation that `caller` is in, and the process ends.
+  static Context& Current(std::source_location caller = std::source_location::current());
 
   Display& GetDisplay() const { return *display_; }
   const ModuleList& Modules() const { return modules_; }

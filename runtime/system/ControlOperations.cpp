@@ -2,6 +2,7 @@
 #include "runtime/system/ControlOperations.h"
 
 #include <optional>
+#include <source_location>
 #include <utility>
 
 #include "runtime/system/Context.h"
@@ -12,15 +13,20 @@
 namespace runtime {
 namespace {
 
-Window* CurrentWindow() { return Context::Current().TopOpenWindow(); }
+// Each passes on where it was called from, so that a call without a runtime
+// names the operation.
+Window* CurrentWindow(std::source_location caller = std::source_location::current()) {
+  return Context::Current(caller).TopOpenWindow();
+}
 
-Control* FindControl(int number) {
-  Window* window = CurrentWindow();
+Control* FindControl(int number, std::source_location caller = std::source_location::current()) {
+  Window* window = CurrentWindow(caller);
   return window ? window->Find(number) : nullptr;
 }
 
-void SetVisibility(int first, int last, Visibility visibility) {
-  Window* window = CurrentWindow();
+void SetVisibility(int first, int last, Visibility visibility,
+                   std::source_location caller = std::source_location::current()) {
+  Window* window = CurrentWindow(caller);
   if (!window) return;
   if (last == 0) last = first;
   for (const auto& control : window->Controls()) {
@@ -50,12 +56,16 @@ int CreateControl(int requested, int kind, int /*parent*/, int /*position*/) {
   return number;
 }
 
-void HideControls(int first, int last) { SetVisibility(first, last, Visibility::Hidden); }
+void HideControls(int first, int last) {
+  SetVisibility(first, last, Visibility::Hidden, std::source_location::current());
+}
 
-void UnhideControls(int first, int last) { SetVisibility(first, last, Visibility::Shown); }
+void UnhideControls(int first, int last) {
+  SetVisibility(first, last, Visibility::Shown, std::source_location::current());
+}
 
 std::string GetProperty(int number, int property) {
-  Control* control = FindControl(number);
+  Control* control = FindControl(number, std::source_location::current());
   if (!control) return {};
   const Units& units = CurrentWindow()->GetUnits();
   Rect bounds = control->Bounds();
@@ -72,7 +82,7 @@ std::string GetProperty(int number, int property) {
 }
 
 void SetProperty(int number, int property, std::string_view value) {
-  Control* control = FindControl(number);
+  Control* control = FindControl(number, std::source_location::current());
   if (!control) return;
   Edge edge = Edge::X;
   switch (property) {

@@ -1,15 +1,19 @@
 // Record queues, references and clearing: forwarders onto the runtime context.
 #include "runtime/system/DataOperations.h"
 
+#include <source_location>
+
 #include "runtime/data/ClearByDescriptor.h"
 #include "runtime/system/Context.h"
 
 namespace runtime {
 namespace {
 
-Context& Ctx() { return Context::Current(); }
-Queues& Q() { return Ctx().GetQueues(); }
-References& R() { return Ctx().GetReferences(); }
+// Each passes on where it was called from, so that a call without a runtime
+// names the operation.
+Context& Ctx(std::source_location caller = std::source_location::current()) { return Context::Current(caller); }
+Queues& Q(std::source_location caller = std::source_location::current()) { return Ctx(caller).GetQueues(); }
+References& R(std::source_location caller = std::source_location::current()) { return Ctx(caller).GetReferences(); }
 
 }  // namespace
 
