@@ -1,5 +1,6 @@
-# Install rules of the component "development": the runtime, the X11 display
-# and the slider switch manager as static libraries for other programs, with
+# Install rules of the component "development": the runtime, its displays
+# (opened as the environment asks, OpenDisplay.h, the Wayland one from its
+# module) and the slider switch manager as static libraries for other programs, with
 # their public headers, a CMake package (find_package(Quindle CONFIG)), a
 # pkg-config file, the resource embedding helper and the slider pictures.
 #
@@ -12,13 +13,15 @@ set(QUINDLE_INCLUDE_INSTALL_DIR include/quindle)
 set(QUINDLE_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quindle)
 set(QUINDLE_PICTURES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/quindle/pictures)
 
-# Every library that Quindle::runtime, Quindle::x11 and Quindle::slider
+# Every library that Quindle::runtime, Quindle::display and Quindle::slider
 # bring along, from the bottom layer up. A program names the three; the rest
 # come through their links (and are exported as Quindle::<target>).
 set(quindle_exported_libraries
   windef runtime_loadable runtime_module runtime_error runtime_data runtime_paint runtime_picture runtime_display
-  runtime_headless runtime_events runtime_window runtime_accessibility runtime_system runtime runtime_x11 slider)
+  runtime_headless runtime_events runtime_window runtime_accessibility runtime_system runtime runtime_x11
+  runtime_wayland_loader runtime_open_display slider)
 set_target_properties(runtime_x11 PROPERTIES EXPORT_NAME x11)
+set_target_properties(runtime_open_display PROPERTIES EXPORT_NAME display)
 foreach(library IN LISTS quindle_exported_libraries)
   get_target_property(type ${library} TYPE)
   if(type STREQUAL "STATIC_LIBRARY")
@@ -36,8 +39,8 @@ install(EXPORT QuindleTargets NAMESPACE Quindle:: FILE QuindleTargets.cmake
         DESTINATION ${QUINDLE_CMAKE_INSTALL_DIR} COMPONENT development)
 
 # The public headers: what a program includes (runtime/Runtime.h for the
-# operations it calls, runtime/system/Program.h to start the runtime, a
-# display's open function, slider/SliderSwitchManager.h, and for a tool that
+# operations it calls, runtime/system/Program.h to start the runtime,
+# runtime/display/open/OpenDisplay.h or a display's own open function, slider/SliderSwitchManager.h, and for a tool that
 # writes window definitions resources/DefinitionWriter.h), and the few small
 # headers those include, kept at their paths under include/quindle. The
 # runtime's inner headers (the context, windows, the loop) stay private.
@@ -45,6 +48,7 @@ set(quindle_public_headers
   runtime/Runtime.h
   runtime/system/Program.h
   runtime/display/Display.h
+  runtime/display/open/OpenDisplay.h
   runtime/display/x11/X11Display.h
   runtime/display/headless/HeadlessDisplay.h
   slider/SliderSwitchManager.h
@@ -93,7 +97,8 @@ cmake_path(RELATIVE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY ${CMAKE_INSTALL_PRE
 string(REGEX REPLACE "/$" "" QUINDLE_PC_PREFIX "${QUINDLE_PC_PREFIX}")
 # Static archives: each comes before the ones it uses.
 set(QUINDLE_PC_LIBS "")
-foreach(library slider runtime_system runtime_accessibility runtime_x11 runtime_headless runtime_window runtime_picture runtime_paint
+foreach(library slider runtime_system runtime_accessibility runtime_open_display runtime_x11 runtime_wayland_loader
+                runtime_headless runtime_window runtime_picture runtime_paint
                 runtime_events runtime_data runtime_loadable runtime_module runtime_error windef)
   string(APPEND QUINDLE_PC_LIBS " -lquindle_${library}")
 endforeach()

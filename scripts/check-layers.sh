@@ -31,7 +31,7 @@ declare -A allowed=(
   [runtime/system]="resources runtime/module runtime/error runtime/data runtime/paint runtime/picture runtime/display runtime/events runtime/window runtime/accessibility"
   [runtime]="runtime/system runtime/window runtime/events runtime/data"
   [slider]="runtime runtime/system runtime/window runtime/events runtime/data"
-  [app]="resources runtime runtime/system runtime/module runtime/display/open runtime/display/x11 runtime/display/wayland slider"
+  [app]="resources runtime runtime/system runtime/module runtime/display/open slider"
 )
 
 # The platform headers, and the folders that may include each: the one that

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace runtime {
+
 std::expected<std::vector<DisplayKind>, std::string> DisplayOrder(const EnvironmentReader& environment) {
   auto value = [&](const char* name) {
     const char* text = environment(name);
@@ -19,3 +21,5 @@ std::expected<std::vector<DisplayKind>, std::string> DisplayOrder(const Environm
   }
   return std::vector{DisplayKind::X11, DisplayKind::Wayland};
 }
+
+}  // namespace runtime

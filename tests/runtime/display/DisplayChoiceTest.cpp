@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+namespace runtime {
 namespace {
 
 using Environment = std::map<std::string, std::string>;
@@ -47,3 +48,4 @@ TEST(DisplayChoiceTest, UnknownForcedDisplayIsAnError) {
 }
 
 }  // namespace
+}  // namespace runtime
