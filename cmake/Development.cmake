@@ -2,7 +2,8 @@
 # (opened as the environment asks, OpenDisplay.h, the Wayland one from its
 # module) and the slider switch manager as static libraries for other programs, with
 # their public headers, a CMake package (find_package(Quindle CONFIG)), a
-# pkg-config file, the resource embedding helper and the slider pictures.
+# pkg-config file, the resource embedding tool quindle-embed and its CMake
+# function, and the slider pictures.
 #
 # The component is kept out of the program's Debian package
 # (cmake/Package.cmake packages "program" only); packaging/files-development.txt
@@ -32,8 +33,9 @@ foreach(library IN LISTS quindle_exported_libraries)
   target_compile_features(${library} INTERFACE cxx_std_23)
 endforeach()
 
-install(TARGETS ${quindle_exported_libraries} EXPORT QuindleTargets
+install(TARGETS ${quindle_exported_libraries} quindle_embed EXPORT QuindleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT development
         INCLUDES DESTINATION ${QUINDLE_INCLUDE_INSTALL_DIR})
 install(EXPORT QuindleTargets NAMESPACE Quindle:: FILE QuindleTargets.cmake
         DESTINATION ${QUINDLE_CMAKE_INSTALL_DIR} COMPONENT development)
@@ -87,7 +89,7 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/QuindleConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuindleConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/QuindleConfig.cmake ${PROJECT_BINARY_DIR}/QuindleConfigVersion.cmake
-              ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
         DESTINATION ${QUINDLE_CMAKE_INSTALL_DIR} COMPONENT development)
 
 # The pkg-config file, relocatable: its prefix is found from its own folder.
