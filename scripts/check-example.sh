@@ -78,6 +78,45 @@ status=0
 env -u DISPLAY "$work/linked" >/dev/null 2>&1 || status=$?
 [[ $status -eq 2 ]] || fail "the linked program without a display ended with $status, not 2 (display not opened)"
 
+if command -v clang++-16 >/dev/null; then
+  note "a compiler without std::expected (clang 16 with libstdc++ 12) is refused early, with the reason"
+  refusal="need C++23 with std::expected"
+  # The .pc's -std=c++23 is GCC's spelling, which clang 16 refuses at once;
+  # under its own -std=c++2b the headers refuse it with the reason.
+  # shellcheck disable=SC2046  # the flags are words
+  ! clang++-16 -fsyntax-only "$work/linked.cpp" $(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags quindle) \
+    >/dev/null 2>&1 || fail "clang++-16 took the .pc's flags; the refusal is stale"
+  if clang++-16 -std=c++2b -fsyntax-only -I"$prefix/include/quindle" "$work/linked.cpp" >"$work/clang.log" 2>&1; then
+    fail "clang++-16 compiled against the headers; the refusal is stale"
+  fi
+  grep -q "$refusal" "$work/clang.log" || fail "clang++-16 failed without the refusal: $(head -n 5 "$work/clang.log")"
+  if CXX=clang++-16 cmake -S "$source_dir/examples" -B "$work/example-clang" -DCMAKE_PREFIX_PATH="$prefix" \
+    >"$work/clang-configure.log" 2>&1; then
+    fail "find_package(Quindle) accepted clang++-16"
+  fi
+  grep -q "need C++23 with std::expected" "$work/clang-configure.log" ||
+    fail "configuring with clang++-16 failed without the refusal: $(tail -n 5 "$work/clang-configure.log")"
+fi
+
+note "the example builds with pkg-config and quindle-embed, without CMake"
+"$prefix/bin/quindle-embed" 2>/dev/null && fail "quindle-embed without arguments succeeded"
+# shellcheck disable=SC2046  # the flags are words
+g++ "$source_dir/examples/MakeSwitchesWindow.cpp" -o "$work/make_switches_window" \
+  $(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs quindle) >"$work/pc-build.log" 2>&1 ||
+  fail "building the window writer with pkg-config: $(cat "$work/pc-build.log")"
+"$work/make_switches_window" "$work/SWITCHES_RSC.bin" || fail "the window writer failed"
+pictures="$prefix/share/quindle/pictures"
+"$prefix/bin/quindle-embed" "$work/SwitchesResources.cpp" SwitchesResources \
+  DABDUMP SWITCHES_RSC "$work/SWITCHES_RSC.bin" \
+  IMAGE SLIDER-OFF_PNG "$pictures/slider-off.png" IMAGE SLIDER-ON_PNG "$pictures/slider-on.png" \
+  IMAGE SLIDER-OFF-DISABLED_PNG "$pictures/slider-off-disabled.png" \
+  IMAGE SLIDER-ON-DISABLED_PNG "$pictures/slider-on-disabled.png" || fail "quindle-embed failed"
+mkdir -p "$work/example-pc"
+# shellcheck disable=SC2046  # the flags are words
+g++ "$source_dir/examples/Switches.cpp" "$work/SwitchesResources.cpp" -I"$source_dir/examples" \
+  -o "$work/example-pc/switches" $(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs quindle) \
+  >"$work/pc-build.log" 2>&1 || fail "building the example with pkg-config: $(cat "$work/pc-build.log")"
+
 note "examples/ builds alone against the installed package"
 cmake -S "$source_dir/examples" -B "$work/example" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
   >"$work/example-configure.log" 2>&1 || fail "configuring examples/: $(cat "$work/example-configure.log")"

@@ -7,7 +7,7 @@
 // error deep in a header: libstdc++ declares std::expected only to a compiler
 // that announces C++20's concepts in full (GCC 12 does, clang 16 does not).
 #if !defined(__cpp_lib_expected)
-#error "the Quindle runtime needs C++23 with std::expected: compile with GCC 12 or newer and -std=c++23"
+#error "the Quindle runtime: its headers need C++23 with std::expected; compile with GCC 12 or newer and -std=c++23"
 #endif
 
 #include <expected>
