@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "resources/ProgramControls.h"
+
 namespace windef {
 namespace {
 
@@ -34,7 +36,7 @@ Definition ProgramWindowDefinition() {
 
   Control close;
   close.kind = Kind::Button;
-  close.number = 1;
+  close.number = kCloseControl;
   close.label = "?CANCELBUTTON";
   close.position = {223, 118, 42, 14};
   close.text = "Close";
@@ -43,15 +45,15 @@ Definition ProgramWindowDefinition() {
 
   Control string;
   string.kind = Kind::String;
-  string.number = 2;
+  string.number = kStringControl;
   string.label = "?STRING1";
   string.position = {13, 18, kNotGiven, kNotGiven};
   string.text = "Variable Number 1";
   w.controls.push_back(string);
 
   // Check box 3 has no text: the slider switch takes its place at run time.
-  w.controls.push_back(CheckBox(3, "?BYVARIABLE1", {86, 18, kNotGiven, kNotGiven}, ""));
-  w.controls.push_back(CheckBox(4, "?BYVARIABLE2", {13, 38, kNotGiven, kNotGiven}, " Variable Number 2"));
+  w.controls.push_back(CheckBox(kByVariable1Control, "?BYVARIABLE1", {86, 18, kNotGiven, kNotGiven}, ""));
+  w.controls.push_back(CheckBox(kByVariable2Control, "?BYVARIABLE2", {13, 38, kNotGiven, kNotGiven}, " Variable Number 2"));
 
   return Definition{std::string(kProgramWindowKey), {w}};
 }
