@@ -121,14 +121,15 @@ bool Answers(int fd, Clock::time_point deadline) {
   return WaitFor(fd, POLLIN, deadline);
 }
 
-// Whether the server that `name` names answers by the deadline. A name the
-// check cannot resolve is left to XOpenDisplay, which refuses it.
-bool ServerAnswers(const char* name, Clock::time_point deadline) {
+// Whether the server that `name` names answers by the deadline; the
+// connection that asked, in `asked`. A name the check cannot resolve is left
+// to XOpenDisplay, which refuses it.
+bool ServerAnswers(const char* name, Clock::time_point deadline, Socket& asked) {
   const std::vector<XServerEndpoint> endpoints = XServerEndpoints(name != nullptr ? name : "");
   if (endpoints.empty()) return true;
   for (const XServerEndpoint& endpoint : endpoints) {
-    const Socket connection = ConnectBy(endpoint, deadline);
-    if (connection.IsOpen()) return Answers(connection.Fd(), deadline);
+    asked = ConnectBy(endpoint, deadline);
+    if (asked.IsOpen()) return Answers(asked.Fd(), deadline);
   }
   return false;
 }
@@ -136,7 +137,11 @@ bool ServerAnswers(const char* name, Clock::time_point deadline) {
 }  // namespace
 
 _XDisplay* OpenXDisplayWithin(const char* display_name, std::chrono::milliseconds bound) {
-  if (!ServerAnswers(XDisplayName(display_name), Clock::now() + bound)) return nullptr;
+  // The check's connection stays open until Xlib's is made: a server that
+  // resets when its last client goes (as xinit's and Xvfb's do) would
+  // otherwise reset between the two and refuse Xlib.
+  Socket asked;
+  if (!ServerAnswers(XDisplayName(display_name), Clock::now() + bound, asked)) return nullptr;
   return XOpenDisplay(display_name);
 }
 

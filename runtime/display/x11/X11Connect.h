@@ -15,7 +15,7 @@ inline constexpr std::chrono::milliseconds kXServerAnswerBound{5000};
 // server that accepts the connection and says nothing. The check connects
 // to the endpoint that Xlib would use, sends a connection setup and waits
 // for the first byte of a reply (or the server's closing the connection),
-// then closes. Null when the server cannot be reached, does not answer in
+// and closes only once XOpenDisplay has returned. Null when the server cannot be reached, does not answer in
 // time, or XOpenDisplay fails.
 //
 // FIXME: a server that answers the check and then stops answering still
