@@ -207,7 +207,9 @@ echo "desktop_test: the mouse run passed"
 
 # The keyboard run, on two monitors.
 stop_xvfb
-start_xvfb 2560x1024 "$step_timeout"
+# Monitors made with xrandr --setmonitor go when the server resets, which it
+# would do as xrandr's connection closes, before the program connects.
+start_xvfb 2560x1024 "$step_timeout" -noreset
 xrandr --setmonitor left 1280/338x1024/270+0+0 none >/dev/null || fail "xrandr could not make the left monitor"
 xrandr --setmonitor right 1280/338x1024/270+1280+0 none >/dev/null || fail "xrandr could not make the right monitor"
 xdotool mousemove --sync 100 100 || fail "xdotool could not move the pointer"
