@@ -13,6 +13,15 @@
 # Quindle::embed where the package is installed (QuindleConfig.cmake imports
 # it and includes this file).
 
+# find_package(Quindle) imports Quindle::embed in its own folder only; the
+# function may be called in a sibling folder, which does not see the target.
+# So the tool's file is kept where every folder sees it.
+if(TARGET Quindle::embed)
+  get_target_property(_quindle_embed_file Quindle::embed LOCATION)
+  set_property(GLOBAL PROPERTY QUINDLE_EMBED_TOOL ${_quindle_embed_file})
+  unset(_quindle_embed_file)
+endif()
+
 function(quindle_embed_resources)
   cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;FUNCTION" "RESOURCE")
   if(NOT ARG_TARGET OR NOT ARG_FUNCTION OR NOT ARG_RESOURCE)
@@ -23,11 +32,12 @@ function(quindle_embed_resources)
   if(NOT remainder EQUAL 0)
     message(FATAL_ERROR "RESOURCE takes a type, a name and a file")
   endif()
+  get_property(tool GLOBAL PROPERTY QUINDLE_EMBED_TOOL)
   if(TARGET quindle_embed)
     set(tool quindle_embed)
   elseif(TARGET Quindle::embed)
     set(tool Quindle::embed)
-  else()
+  elseif(NOT tool)
     message(FATAL_ERROR "quindle_embed_resources needs the tool quindle-embed (find_package(Quindle) imports it)")
   endif()
   set(arguments "")
