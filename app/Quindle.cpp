@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "resources/ProgramControls.h"
 #include "runtime/Runtime.h"
 #include "slider/SliderSwitchManager.h"
 
 namespace {
 
-constexpr std::int32_t kByVariable1Control = 3;
-constexpr std::int32_t kByVariable2Control = 4;
+using windef::kByVariable1Control;
+using windef::kByVariable2Control;
 constexpr int kUnsignedByteKind = 1;
 
 void ShowVariable(std::string_view prefix, std::uint8_t value) {
@@ -30,7 +31,7 @@ void Quindle() {
   manager.Init();
 
   runtime::WindowHandle window =
-      runtime::DeclareWindow("Quindle$Quindle", "P2$WINDOW", {&ByVariable1, &ByVariable2, nullptr});
+      runtime::DeclareWindow(windef::kProgramWindowKey, windef::kProgramWindowLabel, {&ByVariable1, &ByVariable2, nullptr});
   runtime::OpenWindow(window);
 
   // The manager takes a reference of its own; this one is only for the call.

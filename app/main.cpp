@@ -1,15 +1,13 @@
-// Process start: the display is chosen and opened, and the runtime runs the main routine.
+// Process start: the runtime opens the display the environment asks for and runs the main routine.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "app/DisplayChoice.h"
 #include "app/ProgramResources.h"
 #include "app/Quindle.h"
-#include "runtime/display/wayland/WaylandLoader.h"
-#include "runtime/display/x11/X11Display.h"
+#include "runtime/display/open/OpenDisplay.h"
 #include "runtime/system/Program.h"
 
 namespace {
@@ -29,24 +27,10 @@ void OpenStandardDescriptors() {
   }
 }
 
-// The first display of the environment's order that opens; when none does,
-// why each failed, in one message.
-std::expected<std::unique_ptr<runtime::Display>, std::string> OpenDisplay() {
-  auto order = DisplayOrder([](const char* name) { return std::getenv(name); });
-  if (!order) return std::unexpected(order.error());
-  std::string why;
-  for (DisplayKind kind : *order) {
-    auto display = kind == DisplayKind::Wayland ? runtime::LoadWaylandDisplay() : runtime::OpenX11Display();
-    if (display) return display;
-    why += (why.empty() ? "" : "; ") + display.error();
-  }
-  return std::unexpected(why);
-}
-
 }  // namespace
 
 int main() {
   OpenStandardDescriptors();
   runtime::ModuleDescription module{"quindle", ProgramResources()};
-  return runtime::RunProgram(module, OpenDisplay(), MainRoutine);
+  return runtime::RunProgram(module, runtime::OpenDisplay(), MainRoutine);
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/display/headless/HeadlessDisplay.h"
 #include "runtime/system/DataOperations.h"
+#include "runtime/system/Program.h"
 
 namespace {
 
@@ -76,6 +78,17 @@ void BM_GetRecordByKey(benchmark::State& state) {
 BENCHMARK(BM_AddRecord)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetRecordByKey)->Arg(10)->Arg(1000)->Arg(100000);
 
+void RunBenchmarks() { benchmark::RunSpecifiedBenchmarks(); }
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// The queues are the runtime's, so the benchmarks run as the main routine of
+// a program started on the headless display, as any caller of the runtime does.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const int status = runtime::RunProgram({"queue_bench", {}}, std::make_unique<runtime::HeadlessDisplay>(),
+                                         RunBenchmarks);
+  benchmark::Shutdown();
+  return status;
+}

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/ProgramResources.h"
+#include "resources/ProgramControls.h"
 #include "runtime/Runtime.h"
 #include "runtime/display/headless/HeadlessDisplay.h"
 #include "runtime/system/Context.h"
@@ -12,9 +13,9 @@
 
 namespace {
 
-constexpr const char* kKey = "Quindle$Quindle";
-constexpr const char* kLabel = "P2$WINDOW";
-constexpr std::int32_t kSwitchedBox = 3;
+using windef::kByVariable1Control;
+using windef::kProgramWindowKey;
+using windef::kProgramWindowLabel;
 constexpr int kUnsignedByteKind = 1;
 
 // One runtime on a headless display, as the program has it.
@@ -77,7 +78,7 @@ void BM_OpenProgramWindow(benchmark::State& state) {
   std::int64_t opens = 0;
   std::int64_t presents = 0;
   for (auto _ : state) {
-    runtime::WindowHandle window = runtime::DeclareWindow(kKey, kLabel, {&variable1, &variable2, nullptr});
+    runtime::WindowHandle window = runtime::DeclareWindow(kProgramWindowKey, kProgramWindowLabel, {&variable1, &variable2, nullptr});
     runtime::OpenWindow(window);
     context.TopOpenWindow()->Paint();  // what the loop does before it first waits
     runtime::CloseWindow(window);
@@ -108,10 +109,10 @@ void BM_ToggleSwitch(benchmark::State& state) {
   SliderSwitchManager manager;
   ConstructSliderSwitchManager(manager);
   manager.Init();
-  runtime::WindowHandle window = runtime::DeclareWindow(kKey, kLabel, {&variable1, &variable2, nullptr});
+  runtime::WindowHandle window = runtime::DeclareWindow(kProgramWindowKey, kProgramWindowLabel, {&variable1, &variable2, nullptr});
   runtime::OpenWindow(window);
   runtime::Handle variable = runtime::MakeReference(&variable1, kUnsignedByteKind);
-  manager.AddSwitch(kSwitchedBox, variable, 0);
+  manager.AddSwitch(kByVariable1Control, variable, 0);
   runtime::FreeReference(variable);
 
   const runtime::Control* region = FindKind(runtime::ControlKind::Region);
@@ -129,7 +130,7 @@ void BM_ToggleSwitch(benchmark::State& state) {
     headless.display->Click(surface, centre);
     while (runtime::Accept()) {
       manager.TakeEvent();
-      if (runtime::AcceptedControl() == kSwitchedBox) break;
+      if (runtime::AcceptedControl() == kByVariable1Control) break;
     }
     program_window.Paint();
   };

@@ -1,7 +1,9 @@
-# Install rules of the component "development": the runtime, the X11 display
-# and the slider switch manager as static libraries for other programs, with
+# Install rules of the component "development": the runtime, its displays
+# (opened as the environment asks, OpenDisplay.h, the Wayland one from its
+# module) and the slider switch manager as static libraries for other programs, with
 # their public headers, a CMake package (find_package(Quindle CONFIG)), a
-# pkg-config file, the resource embedding helper and the slider pictures.
+# pkg-config file, the resource embedding tool quindle-embed and its CMake
+# function, and the slider pictures.
 #
 # The component is kept out of the program's Debian package
 # (cmake/Package.cmake packages "program" only); packaging/files-development.txt
@@ -12,13 +14,15 @@ set(QUINDLE_INCLUDE_INSTALL_DIR include/quindle)
 set(QUINDLE_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quindle)
 set(QUINDLE_PICTURES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/quindle/pictures)
 
-# Every library that Quindle::runtime, Quindle::x11 and Quindle::slider
+# Every library that Quindle::runtime, Quindle::display and Quindle::slider
 # bring along, from the bottom layer up. A program names the three; the rest
 # come through their links (and are exported as Quindle::<target>).
 set(quindle_exported_libraries
   windef runtime_loadable runtime_module runtime_error runtime_data runtime_paint runtime_picture runtime_display
-  runtime_headless runtime_events runtime_window runtime_accessibility runtime_system runtime runtime_x11 slider)
+  runtime_headless runtime_events runtime_window runtime_accessibility runtime_system runtime runtime_x11
+  runtime_wayland_loader runtime_open_display slider)
 set_target_properties(runtime_x11 PROPERTIES EXPORT_NAME x11)
+set_target_properties(runtime_open_display PROPERTIES EXPORT_NAME display)
 foreach(library IN LISTS quindle_exported_libraries)
   get_target_property(type ${library} TYPE)
   if(type STREQUAL "STATIC_LIBRARY")
@@ -29,15 +33,16 @@ foreach(library IN LISTS quindle_exported_libraries)
   target_compile_features(${library} INTERFACE cxx_std_23)
 endforeach()
 
-install(TARGETS ${quindle_exported_libraries} EXPORT QuindleTargets
+install(TARGETS ${quindle_exported_libraries} quindle_embed EXPORT QuindleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT development
         INCLUDES DESTINATION ${QUINDLE_INCLUDE_INSTALL_DIR})
 install(EXPORT QuindleTargets NAMESPACE Quindle:: FILE QuindleTargets.cmake
         DESTINATION ${QUINDLE_CMAKE_INSTALL_DIR} COMPONENT development)
 
 # The public headers: what a program includes (runtime/Runtime.h for the
-# operations it calls, runtime/system/Program.h to start the runtime, a
-# display's open function, slider/SliderSwitchManager.h, and for a tool that
+# operations it calls, runtime/system/Program.h to start the runtime,
+# runtime/display/open/OpenDisplay.h or a display's own open function, slider/SliderSwitchManager.h, and for a tool that
 # writes window definitions resources/DefinitionWriter.h), and the few small
 # headers those include, kept at their paths under include/quindle. The
 # runtime's inner headers (the context, windows, the loop) stay private.
@@ -45,6 +50,7 @@ set(quindle_public_headers
   runtime/Runtime.h
   runtime/system/Program.h
   runtime/display/Display.h
+  runtime/display/open/OpenDisplay.h
   runtime/display/x11/X11Display.h
   runtime/display/headless/HeadlessDisplay.h
   slider/SliderSwitchManager.h
@@ -59,6 +65,7 @@ set(quindle_public_headers
   runtime/module/Module.h
   runtime/paint/Bitmap.h
   runtime/paint/Color.h
+  runtime/paint/Dpi.h
   runtime/paint/Geometry.h
   runtime/system/ControlOperations.h
   runtime/system/DataOperations.h
@@ -83,7 +90,7 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/QuindleConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuindleConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/QuindleConfig.cmake ${PROJECT_BINARY_DIR}/QuindleConfigVersion.cmake
-              ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
         DESTINATION ${QUINDLE_CMAKE_INSTALL_DIR} COMPONENT development)
 
 # The pkg-config file, relocatable: its prefix is found from its own folder.
@@ -93,7 +100,8 @@ cmake_path(RELATIVE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY ${CMAKE_INSTALL_PRE
 string(REGEX REPLACE "/$" "" QUINDLE_PC_PREFIX "${QUINDLE_PC_PREFIX}")
 # Static archives: each comes before the ones it uses.
 set(QUINDLE_PC_LIBS "")
-foreach(library slider runtime_system runtime_accessibility runtime_x11 runtime_headless runtime_window runtime_picture runtime_paint
+foreach(library slider runtime_system runtime_accessibility runtime_open_display runtime_x11 runtime_wayland_loader
+                runtime_headless runtime_window runtime_picture runtime_paint
                 runtime_events runtime_data runtime_loadable runtime_module runtime_error windef)
   string(APPEND QUINDLE_PC_LIBS " -lquindle_${library}")
 endforeach()

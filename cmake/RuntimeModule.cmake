@@ -1,7 +1,8 @@
 # quindle_add_module(<target> FILE <file name> SOURCES <files...> LIBS <libraries...>
 #                    [COMPONENTS <install components...>])
 #
-# A module the runtime loads with runtime/loadable/LoadableModule.h: a shared
+# A module the runtime loads with runtime/loadable/LoadableModule.h, its entry
+# written with runtime/loadable/ModuleEntry.h: a shared
 # object named <file name>, built into the folder on every build-tree
 # program's run path and installed with the program. It exports only its
 # entry function (marked visibility("default")), and leaves nothing undefined
@@ -23,8 +24,7 @@ function(quindle_add_module target)
     # install, and an empty element stands for the current folder.
     SKIP_BUILD_RPATH ON)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
-  target_compile_definitions(${target} PRIVATE QUINDLE_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} runtime_version)
   if(NOT QUINDLE_SANITIZE AND NOT QUINDLE_FUZZ)
     # The sanitizers' runtimes are the one thing a program provides.
     target_link_options(${target} PRIVATE -Wl,--no-undefined)

@@ -7,7 +7,7 @@
 
 #include "SwitchesWindow.h"
 #include "runtime/Runtime.h"
-#include "runtime/display/x11/X11Display.h"
+#include "runtime/display/open/OpenDisplay.h"
 #include "runtime/module/Module.h"
 #include "runtime/system/Program.h"
 #include "slider/SliderSwitchManager.h"
@@ -69,5 +69,5 @@ void SwitchesWindow() {
 
 int main() {
   const runtime::ModuleDescription module{"switches", SwitchesResources()};
-  return runtime::RunProgram(module, runtime::OpenX11Display(), SwitchesWindow);
+  return runtime::RunProgram(module, runtime::OpenDisplay(), SwitchesWindow);
 }

@@ -6,15 +6,13 @@
 #include <string_view>
 
 #include "resources/Definition.h"
+#include "resources/ProgramControls.h"
 
 namespace windef {
 
-inline constexpr std::string_view kProgramWindowKey = "Quindle$Quindle";
-inline constexpr std::string_view kProgramWindowLabel = "P2$WINDOW";
-
-// The key and the window labelled "P2$WINDOW" with its four controls: the
-// Close button (1), the string (2) and the check boxes (3, 4) that the
-// program binds to its two one-byte variables, in that order.
+// The key and the window labelled kProgramWindowLabel with its four controls
+// (ProgramControls.h): the Close button, the string and the two check boxes
+// that the program binds to its two one-byte variables, in that order.
 Definition ProgramWindowDefinition();
 
 // The resource's bytes as compiled from the text.

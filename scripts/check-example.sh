@@ -12,7 +12,9 @@
 # built, and run under an Xvfb started here: xdotool clicks switch A, B and A
 # again, each click shows a message box (a second top-level window) that
 # Enter dismisses, the program reports each change, and Escape ends it with
-# exit status 0.
+# exit status 0. The example built with pkg-config and quindle-embed is run
+# the same way. Then both open on a private weston (headless) through the
+# installed Wayland module: a toplevel titled "Switches" with a buffer shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -26,7 +28,7 @@ fail() {
 }
 note() { echo "-- $*"; }
 
-for tool in cmake pkg-config g++ Xvfb xdotool; do
+for tool in cmake pkg-config g++ Xvfb xdotool weston; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh --test installs it)"
 done
 
@@ -39,7 +41,10 @@ cmake --build "$build" -j "$(nproc)" --target slider runtime_x11 runtime_headles
 work=$(mktemp -d) || { echo "check-example: FAILED: no temporary folder" >&2; exit 1; }
 # shellcheck source=scripts/lib/desktop.sh
 source scripts/lib/desktop.sh
-trap cleanup_desktop EXIT
+# shellcheck source=tests/wayland/weston_common.sh
+source tests/wayland/weston_common.sh
+test_name=check-example
+trap 'stop_started || true; cleanup_desktop' EXIT
 trap 'exit 1' INT TERM HUP
 
 echo "== the development component of $build as another program uses it"
@@ -78,6 +83,45 @@ status=0
 env -u DISPLAY "$work/linked" >/dev/null 2>&1 || status=$?
 [[ $status -eq 2 ]] || fail "the linked program without a display ended with $status, not 2 (display not opened)"
 
+if command -v clang++-16 >/dev/null; then
+  note "a compiler without std::expected (clang 16 with libstdc++ 12) is refused early, with the reason"
+  refusal="need C++23 with std::expected"
+  # The .pc's -std=c++23 is GCC's spelling, which clang 16 refuses at once;
+  # under its own -std=c++2b the headers refuse it with the reason.
+  # shellcheck disable=SC2046  # the flags are words
+  ! clang++-16 -fsyntax-only "$work/linked.cpp" $(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags quindle) \
+    >/dev/null 2>&1 || fail "clang++-16 took the .pc's flags; the refusal is stale"
+  if clang++-16 -std=c++2b -fsyntax-only -I"$prefix/include/quindle" "$work/linked.cpp" >"$work/clang.log" 2>&1; then
+    fail "clang++-16 compiled against the headers; the refusal is stale"
+  fi
+  grep -q "$refusal" "$work/clang.log" || fail "clang++-16 failed without the refusal: $(head -n 5 "$work/clang.log")"
+  if CXX=clang++-16 cmake -S "$source_dir/examples" -B "$work/example-clang" -DCMAKE_PREFIX_PATH="$prefix" \
+    >"$work/clang-configure.log" 2>&1; then
+    fail "find_package(Quindle) accepted clang++-16"
+  fi
+  grep -q "need C++23 with std::expected" "$work/clang-configure.log" ||
+    fail "configuring with clang++-16 failed without the refusal: $(tail -n 5 "$work/clang-configure.log")"
+fi
+
+note "the example builds with pkg-config and quindle-embed, without CMake"
+"$prefix/bin/quindle-embed" 2>/dev/null && fail "quindle-embed without arguments succeeded"
+# shellcheck disable=SC2046  # the flags are words
+g++ "$source_dir/examples/MakeSwitchesWindow.cpp" -o "$work/make_switches_window" \
+  $(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs quindle) >"$work/pc-build.log" 2>&1 ||
+  fail "building the window writer with pkg-config: $(cat "$work/pc-build.log")"
+"$work/make_switches_window" "$work/SWITCHES_RSC.bin" || fail "the window writer failed"
+pictures="$prefix/share/quindle/pictures"
+"$prefix/bin/quindle-embed" "$work/SwitchesResources.cpp" SwitchesResources \
+  DABDUMP SWITCHES_RSC "$work/SWITCHES_RSC.bin" \
+  IMAGE SLIDER-OFF_PNG "$pictures/slider-off.png" IMAGE SLIDER-ON_PNG "$pictures/slider-on.png" \
+  IMAGE SLIDER-OFF-DISABLED_PNG "$pictures/slider-off-disabled.png" \
+  IMAGE SLIDER-ON-DISABLED_PNG "$pictures/slider-on-disabled.png" || fail "quindle-embed failed"
+mkdir -p "$work/example-pc"
+# shellcheck disable=SC2046  # the flags are words
+g++ "$source_dir/examples/Switches.cpp" "$work/SwitchesResources.cpp" -I"$source_dir/examples" \
+  -o "$work/example-pc/switches" $(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs quindle) \
+  >"$work/pc-build.log" 2>&1 || fail "building the example with pkg-config: $(cat "$work/pc-build.log")"
+
 note "examples/ builds alone against the installed package"
 cmake -S "$source_dir/examples" -B "$work/example" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
   >"$work/example-configure.log" 2>&1 || fail "configuring examples/: $(cat "$work/example-configure.log")"
@@ -85,12 +129,14 @@ cmake --build "$work/example" -j "$(nproc)" >"$work/example-build.log" 2>&1 ||
   fail "building examples/: $(cat "$work/example-build.log")"
 [[ -x "$work/example/switches" ]] || fail "examples/ built no switches program"
 
-note "the example's switches toggle under Xvfb"
 start_xvfb 1024x768 "$step_timeout"
 
+# run_on_xvfb PROGRAM: the example's switches toggle under Xvfb.
+run_on_xvfb() {
 # An empty font cache: the example looks its font up through the runtime's
 # fontconfig and FreeType modules, which it finds through the run path the package gave it.
-(cd "$work" && XDG_CACHE_HOME="$work/cache" exec "$work/example/switches") >"$work/switches.out" 2>"$work/switches.err" &
+rm -rf "$work/cache"
+(cd "$work" && XDG_CACHE_HOME="$work/cache" exec "$1") >"$work/switches.out" 2>"$work/switches.err" &
 program_pid=$!
 
 # find_window TITLE: the window's id once it has appeared.
@@ -146,4 +192,26 @@ toggle "${switch_a[@]}" "Switch A = 0"
 end_with_escape "$window" "the example" "$work/switches.err" "$step_timeout"
 printf 'Switch A = 1\nSwitch B = 1\nSwitch A = 0\n' | diff -u --label expected --label reported - "$work/switches.out" ||
   fail "the example reported other changes than the three clicks"
+}
+note "the example built with CMake toggles its switches under Xvfb"
+run_on_xvfb "$work/example/switches"
+note "the example built with pkg-config and quindle-embed toggles its switches under Xvfb"
+run_on_xvfb "$work/example-pc/switches"
+stop_xvfb
+
+# FIXME: no click on weston yet: its headless backend takes no input, and
+# finding the window under its X11 backend wants the pointer probing that
+# tests/wayland/wayland_input_test.sh does, to be shared first.
+prepare_environment
+start_weston headless-backend.so --width=1024 --height=768
+for quindle in "$work/example/switches" "$work/example-pc/switches"; do
+  note "$quindle opens on weston"
+  start_program
+  wait_for "$step_timeout" log_has 'xdg_toplevel@[0-9]+\.set_title\("Switches"\)' ||
+    fail "no toplevel titled \"Switches\" on weston: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
+  wait_for "$step_timeout" log_has 'wl_surface@[0-9]+\.attach\(wl_buffer@' || fail "the example showed no buffer on weston"
+  ! log_has 'wl_display@1\.error' || fail "weston reported a protocol error: $(grep 'wl_display@1\.error' "$work/program.log")"
+  { kill "$program_pid"; wait "$program_pid"; } 2>/dev/null || true
+  program_pid=""
+done
 echo "== library check passed"

@@ -16,31 +16,37 @@ declare -A allowed=(
   [runtime/error]=""
   [runtime/data]="runtime/error"
   [runtime/paint]="runtime/loadable"
+  [runtime/paint/fontconfig]="runtime/paint runtime/loadable"
+  [runtime/paint/freetype]="runtime/paint runtime/loadable"
   [runtime/picture]="runtime/module runtime/paint"
   [runtime/display]="runtime/paint"
   [runtime/display/headless]="runtime/display runtime/paint"
   [runtime/display/x11]="runtime/display runtime/paint"
   [runtime/display/wayland]="runtime/display runtime/paint runtime/loadable"
+  [runtime/display/open]="runtime/display runtime/display/x11 runtime/display/wayland"
   [runtime/events]=""
   [runtime/window]="resources runtime/module runtime/error runtime/paint runtime/picture runtime/display runtime/events"
   [runtime/accessibility]="runtime/loadable runtime/module runtime/error runtime/paint runtime/display runtime/events runtime/window"
+  [runtime/accessibility/atspi]="runtime/accessibility runtime/loadable runtime/paint runtime/display runtime/window"
   [runtime/system]="resources runtime/module runtime/error runtime/data runtime/paint runtime/picture runtime/display runtime/events runtime/window runtime/accessibility"
   [runtime]="runtime/system runtime/window runtime/events runtime/data"
   [slider]="runtime runtime/system runtime/window runtime/events runtime/data"
-  [app]="resources runtime runtime/system runtime/module runtime/display/x11 runtime/display/wayland slider"
+  [app]="resources runtime runtime/system runtime/module runtime/display/open slider"
 )
 
-# The platform headers, and the one folder that may include each.
+# The platform headers, and the folders that may include each: the one that
+# uses the library (paint reads fontconfig's version number only, for the
+# font cache; it does not link fontconfig).
 declare -A platform_owner=(
   ['X11/']=runtime/display/x11
   ['xcb/']=runtime/display/x11
   ['wayland-']=runtime/display/wayland
   ['xkbcommon/']=runtime/display/wayland
   ['libdecor']=runtime/display/wayland
-  ['systemd/sd-bus']=runtime/accessibility
-  ['fontconfig/']=runtime/paint
-  ['ft2build']=runtime/paint
-  ['freetype/']=runtime/paint
+  ['systemd/sd-bus']=runtime/accessibility/atspi
+  ['fontconfig/']="runtime/paint/fontconfig runtime/paint"
+  ['ft2build']=runtime/paint/freetype
+  ['freetype/']=runtime/paint/freetype
 )
 
 failures=0
@@ -66,9 +72,13 @@ while IFS= read -r file; do
     elif [[ "$include" =~ ^\#include\ \<([^\>]+)\> ]]; then
       path=${BASH_REMATCH[1]}
       for prefix in "${!platform_owner[@]}"; do
-        owner=${platform_owner[$prefix]}
-        if [[ "$path" == "$prefix"* && "$from" != "$owner" ]]; then
-          echo "$file:$line: only $owner may include <$path>"
+        [[ "$path" == "$prefix"* ]] || continue
+        owned=false
+        for owner in ${platform_owner[$prefix]}; do
+          [[ "$from" == "$owner" ]] && owned=true
+        done
+        if ! $owned; then
+          echo "$file:$line: only ${platform_owner[$prefix]} may include <$path>"
           failures=$((failures + 1))
         fi
       done

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: first the layer check of the includes, then once
-# with warnings as errors (then checks what
+# with warnings as errors (then runs each benchmark briefly, and checks what
 # that build installs and packages), once under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a short fuzzing smoke.
 set -euo pipefail
@@ -20,6 +20,14 @@ echo "== includes follow the layers"
 scripts/check-layers.sh
 echo "== build and test with -Werror"
 run_suite build/werror -DQUINDLE_WERROR=ON
+echo "== each benchmark runs for a moment, so that a broken one fails here"
+for bench in build/werror/bench/*_bench; do
+  [[ "$(basename "$bench")" == startup_bench ]] && continue  # a whole process, below
+  echo "-- $(basename "$bench")"
+  "$bench" --benchmark_min_time=0.01 >/dev/null
+done
+echo "-- startup_bench"
+bench/startup.sh build/werror/bench/startup_bench 2 >/dev/null
 echo "== install rules and the Debian package"
 scripts/check-package.sh build/werror
 echo "== the runtime as a library: its headers, pkg-config file, CMake package and example"

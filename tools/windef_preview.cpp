@@ -15,13 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/DisplayChoice.h"
 #include "app/ProgramResources.h"
 #include "resources/DefinitionReader.h"
 #include "resources/TextReader.h"
 #include "runtime/Runtime.h"
-#include "runtime/display/wayland/WaylandLoader.h"
-#include "runtime/display/x11/X11Display.h"
+#include "runtime/display/open/OpenDisplay.h"
 #include "runtime/events/FileWatch.h"
 #include "runtime/system/Context.h"
 #include "runtime/system/Program.h"
@@ -170,18 +168,6 @@ bool ParseArguments(int argc, char** argv, Options& o) {
   return true;
 }
 
-std::expected<std::unique_ptr<runtime::Display>, std::string> OpenDisplay() {
-  auto order = DisplayOrder([](const char* name) { return std::getenv(name); });
-  if (!order) return std::unexpected(order.error());
-  std::string why;
-  for (DisplayKind kind : *order) {
-    auto display = kind == DisplayKind::Wayland ? runtime::LoadWaylandDisplay() : runtime::OpenX11Display();
-    if (display) return display;
-    why += (why.empty() ? "" : "; ") + display.error();
-  }
-  return std::unexpected(why);
-}
-
 bool WritePng(const std::string& path, const runtime::Bitmap& frame) {
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -231,5 +217,5 @@ int main(int argc, char** argv) {
   preview = &p;
   if (!p.options.png.empty()) return RenderPng(p.options.png);
   runtime::ModuleDescription module{"windef_preview", p.resources};
-  return runtime::RunProgram(module, OpenDisplay(), PreviewRoutine);
+  return runtime::RunProgram(module, runtime::OpenDisplay(), PreviewRoutine);
 }

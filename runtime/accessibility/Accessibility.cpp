@@ -49,17 +49,14 @@ bool Accessibility::Start() {
   c.gone = true;  // until the bridge has begun
   const char* no_bridge = std::getenv("NO_AT_BRIDGE");
   if ((no_bridge && std::strcmp(no_bridge, "1") == 0) || !std::getenv("DBUS_SESSION_BUS_ADDRESS")) return false;
-  const auto entry = LoadModuleEntry(kAccessibilityModuleFile, kAccessibilityModuleEntry);
-  if (!entry) {
-    std::fprintf(stderr, "quindle: accessibility is off: %s\n", entry.error().c_str());
+  BusWatch& watch = c.watch;
+  AccessibleSource& source = c.source;
+  auto bridge = OpenModule<AccessibilityBridge>(kAccessibilityModuleFile, kAccessibilityModuleEntry, watch, source);
+  if (!bridge) {
+    std::fprintf(stderr, "quindle: accessibility is off: %s\n", bridge.error().c_str());
     return false;
   }
-  c.bridge.reset(reinterpret_cast<OpenAccessibility>(*entry)(RuntimeVersion(), c.watch, c.source));
-  if (!c.bridge) {
-    std::fprintf(stderr, "quindle: accessibility is off: %s is not of runtime version %s\n", kAccessibilityModuleFile,
-                 RuntimeVersion());
-    return false;
-  }
+  c.bridge = std::move(*bridge);
   if (!c.bridge->Start()) return false;
   c.gone = false;
   return true;

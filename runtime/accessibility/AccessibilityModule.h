@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "runtime/display/Display.h"
 #include "runtime/window/Accessible.h"
@@ -46,11 +47,12 @@ class AccessibilityBridge {
   virtual bool KeyConsumed(const InputEvent& key) = 0;
 };
 
-// The module's file, and its one exported function, which makes a bridge over
-// `watch` and `source`, or returns null when `version` is not the runtime
-// version the module was built with.
+// The module's file, and its one exported function (ModuleEntry.h), which
+// makes a bridge over `watch` and `source`, or returns null, with why in
+// `error`, when `version` is not the runtime version the module was built with.
 inline constexpr const char* kAccessibilityModuleFile = "quindle-atspi.so";
 inline constexpr const char* kAccessibilityModuleEntry = "quindle_open_accessibility";
-using OpenAccessibility = AccessibilityBridge* (*)(const char* version, BusWatch& watch, AccessibleSource& source);
+using OpenAccessibility = AccessibilityBridge* (*)(const char* version, std::string& error, BusWatch& watch,
+                                                   AccessibleSource& source);
 
 }  // namespace runtime

@@ -23,12 +23,12 @@
 #include <string>
 
 #include "runtime/paint/Bitmap.h"
+#include "runtime/paint/Dpi.h"
 #include "runtime/paint/Geometry.h"
 
 namespace runtime {
 
 using SurfaceId = std::uint32_t;  // 0 names no surface
-inline constexpr int kDefaultDpi = 96;
 
 enum class SurfaceKind {
   Dialog,      // a fixed-size dialog window without a close box

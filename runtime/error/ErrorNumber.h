@@ -20,6 +20,7 @@ enum class ErrorNumber : int {
   InvalidReference = 801,
   InvalidTypeDescriptor = 802,
   InvalidQueue = 803,
+  NoRuntime = 900,  // an operation called while no runtime context runs
 };
 
 // The runtime's message for an error number, for example "Internal error 02".

@@ -21,6 +21,7 @@ std::string_view ErrorMessage(ErrorNumber number) {
     case ErrorNumber::InvalidReference: return "Invalid reference";
     case ErrorNumber::InvalidTypeDescriptor: return "Invalid type descriptor";
     case ErrorNumber::InvalidQueue: return "Invalid queue";
+    case ErrorNumber::NoRuntime: return "The runtime is not running";
   }
   return "Unknown error";
 }

@@ -1,6 +1,8 @@
 // Finds and loads the runtime's modules with dlopen: the loader's folders, then beside the program, then the install folder.
 #include "runtime/loadable/LoadableModule.h"
 
+#include "runtime/loadable/Version.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -9,9 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#ifndef QUINDLE_VERSION
-#define QUINDLE_VERSION "0"
-#endif
 // Where the modules are installed: relative to the prefix, and in the prefix
 // the build was configured for.
 #ifndef QUINDLE_MODULE_RELATIVE_DIR
@@ -66,7 +65,7 @@ std::filesystem::path BesideProgram() {
 
 }  // namespace
 
-const char* RuntimeVersion() { return QUINDLE_VERSION; }
+const char* RuntimeVersion() { return kRuntimeVersion; }
 
 std::expected<void*, std::string> LoadModuleEntry(const char* file, const char* entry) {
   // RTLD_NODELETE: dlclose below only drops this reference; the module stays.

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <expected>
+#include <memory>
 #include <string>
 
 namespace runtime {
@@ -25,5 +26,20 @@ const char* RuntimeVersion();
 // The function `entry` of the module `file` (for example "quindle-atspi.so"),
 // loaded now if it is not yet; or why it cannot be had.
 std::expected<void*, std::string> LoadModuleEntry(const char* file, const char* entry);
+
+// The object that the entry `entry` of the module `file` makes from `args`
+// for this runtime (ModuleEntry.h gives the module's side); or why there is
+// none: the module is missing, of another version, or could not make it.
+template <typename Interface, typename... Args>
+std::expected<std::unique_ptr<Interface>, std::string> OpenModule(const char* file, const char* entry,
+                                                                  Args&... args) {
+  const auto function = LoadModuleEntry(file, entry);
+  if (!function) return std::unexpected(function.error());
+  using Entry = Interface* (*)(const char* version, std::string& error, Args&...);
+  std::string error;
+  std::unique_ptr<Interface> made(reinterpret_cast<Entry>(*function)(RuntimeVersion(), error, args...));
+  if (!made) return std::unexpected(error.empty() ? std::string(file) + " made nothing" : error);
+  return made;
+}
 
 }  // namespace runtime

@@ -33,6 +33,6 @@ class FaceFinder {
 // first look-up), or null when `version` is not the module's runtime version.
 inline constexpr const char* kFaceFinderModuleFile = "quindle-fontconfig.so";
 inline constexpr const char* kFaceFinderModuleEntry = "quindle_open_face_finder";
-using OpenFaceFinder = FaceFinder* (*)(const char* version);
+using OpenFaceFinder = FaceFinder* (*)(const char* version, std::string& error);  // ModuleEntry.h
 
 }  // namespace runtime

@@ -48,6 +48,6 @@ class FaceRasterizer {
 // its first face), or null when `version` is not the module's runtime version.
 inline constexpr const char* kFaceRasterizerModuleFile = "quindle-freetype.so";
 inline constexpr const char* kFaceRasterizerModuleEntry = "quindle_open_face_rasterizer";
-using OpenFaceRasterizer = FaceRasterizer* (*)(const char* version);
+using OpenFaceRasterizer = FaceRasterizer* (*)(const char* version, std::string& error);  // ModuleEntry.h
 
 }  // namespace runtime

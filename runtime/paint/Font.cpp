@@ -1,6 +1,7 @@
 // A font opened by face name at a point size and DPI: metrics and glyphs of 8-bit text, from the font cache or FreeType.
 #include "runtime/paint/Font.h"
 
+#include "runtime/paint/Dpi.h"
 #include "runtime/paint/FaceRasterizer.h"
 #include "runtime/paint/FontLibrary.h"
 #include "runtime/paint/Windows1252.h"
@@ -10,7 +11,6 @@ namespace {
 
 constexpr int kPointsPerInch = 72;
 constexpr int kMaxPoints = 1000;
-constexpr int kMaxDpi = 2000;
 constexpr int kMinWeight = 1;
 constexpr int kMaxWeight = 1000;
 

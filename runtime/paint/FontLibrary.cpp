@@ -8,16 +8,12 @@
 namespace runtime {
 namespace {
 
-// The object a module's entry makes for this runtime's version, or why there is none.
+// The object a module's entry makes for this runtime, or why there is none.
 template <typename Interface>
-std::expected<Interface*, std::string> OpenModule(const char* file, const char* entry_name, const char* purpose) {
-  const auto entry = LoadModuleEntry(file, entry_name);
-  if (!entry) return std::unexpected(std::string(purpose) + ": " + entry.error());
-  using Open = Interface* (*)(const char*);
-  Interface* made = reinterpret_cast<Open>(*entry)(RuntimeVersion());
-  if (made == nullptr) {
-    return std::unexpected(std::string(purpose) + ": " + file + " is not of runtime version " + RuntimeVersion());
-  }
+std::expected<std::unique_ptr<Interface>, std::string> OpenFontModule(const char* file, const char* entry,
+                                                                      const char* purpose) {
+  auto made = OpenModule<Interface>(file, entry);
+  if (!made) return std::unexpected(std::string(purpose) + ": " + made.error());
   return made;
 }
 
@@ -33,19 +29,19 @@ FontLibrary::~FontLibrary() {
 
 std::expected<FaceFinder*, std::string> FontLibrary::Finder() {
   if (!finder_) {
-    auto made = OpenModule<FaceFinder>(kFaceFinderModuleFile, kFaceFinderModuleEntry, "cannot look fonts up");
+    auto made = OpenFontModule<FaceFinder>(kFaceFinderModuleFile, kFaceFinderModuleEntry, "cannot look fonts up");
     if (!made) return std::unexpected(made.error());
-    finder_.reset(*made);
+    finder_ = std::move(*made);
   }
   return finder_.get();
 }
 
 std::expected<FaceRasterizer*, std::string> FontLibrary::Rasterizer() {
   if (!rasterizer_) {
-    auto made = OpenModule<FaceRasterizer>(kFaceRasterizerModuleFile, kFaceRasterizerModuleEntry,
-                                           "cannot open fonts");
+    auto made = OpenFontModule<FaceRasterizer>(kFaceRasterizerModuleFile, kFaceRasterizerModuleEntry,
+                                               "cannot open fonts");
     if (!made) return std::unexpected(made.error());
-    rasterizer_.reset(*made);
+    rasterizer_ = std::move(*made);
   }
   return rasterizer_.get();
 }

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -46,8 +47,17 @@ Context::~Context() {
   running = outer_;
 }
 
-Context& Context::Current() {
-  assert(running && "no runtime context is running");
+Context& Context::Current(std::source_location caller) {
+  if (running == nullptr) [[unlikely]] {
+    // No context, so no hook and no message box: the report's default, to
+    // standard error and the end of the process, as for any other error.
+    ErrorReport report;
+    report.Report(ErrorNumber::NoRuntime, {},
+                  std::string(caller.function_name()) +
+                      " was called with no runtime running; call the runtime from the main routine that "
+                      "runtime::RunProgram runs");
+    std::abort();  // not reached: a report without a hook ends the process
+  }
   return *running;
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <source_location>
 #include <memory>
 #include <new>
 #include <optional>
@@ -63,8 +64,10 @@ class Context final : public AccessibleSource {
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
-  // The running context; asserts that there is one.
-  static Context& Current();
+  // The running context. Called while none runs (an operation called
+  // before RunProgram, or after it returned), it reports the run-time error
+  // NoRuntime, naming the operation that `caller` is in, and the process ends.
+  static Context& Current(std::source_location caller = std::source_location::current());
 
   Display& GetDisplay() const { return *display_; }
   const ModuleList& Modules() const { return modules_; }
@@ -181,10 +184,12 @@ class Context final : public AccessibleSource {
   std::unique_ptr<Accessibility> accessibility_;
 };
 
-// Context::Current().Guarded: the form every operation the program calls takes.
+// Context::Current(caller).Guarded: the form every operation the program
+// calls takes, `caller` being the operation itself, so that a call made with
+// no runtime running names it.
 template <typename Operation, typename... Fallback>
-std::invoke_result_t<Operation&> Guarded(Operation&& operation, Fallback&&... fallback) {
-  return Context::Current().Guarded(std::forward<Operation>(operation), std::forward<Fallback>(fallback)...);
+std::invoke_result_t<Operation&> Guarded(std::source_location caller, Operation&& operation, Fallback&&... fallback) {
+  return Context::Current(caller).Guarded(std::forward<Operation>(operation), std::forward<Fallback>(fallback)...);
 }
 
 }  // namespace runtime

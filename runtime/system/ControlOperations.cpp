@@ -2,6 +2,7 @@
 #include "runtime/system/ControlOperations.h"
 
 #include <optional>
+#include <source_location>
 #include <utility>
 
 #include "runtime/system/Context.h"
@@ -12,15 +13,20 @@
 namespace runtime {
 namespace {
 
-Window* CurrentWindow() { return Context::Current().TopOpenWindow(); }
+// Each passes on where it was called from, so that a call without a runtime
+// names the operation.
+Window* CurrentWindow(std::source_location caller = std::source_location::current()) {
+  return Context::Current(caller).TopOpenWindow();
+}
 
-Control* FindControl(int number) {
-  Window* window = CurrentWindow();
+Control* FindControl(int number, std::source_location caller = std::source_location::current()) {
+  Window* window = CurrentWindow(caller);
   return window ? window->Find(number) : nullptr;
 }
 
-void SetVisibility(int first, int last, Visibility visibility) {
-  Window* window = CurrentWindow();
+void SetVisibility(int first, int last, Visibility visibility,
+                   std::source_location caller = std::source_location::current()) {
+  Window* window = CurrentWindow(caller);
   if (!window) return;
   if (last == 0) last = first;
   for (const auto& control : window->Controls()) {
@@ -103,27 +109,27 @@ void Set(int number, int property, std::string_view value) {
 // Each operation runs guarded: see Context::Guarded.
 
 int CreateControl(int requested, int kind, int /*parent*/, int /*position*/) {
-  return Guarded([&] { return Create(requested, kind); });
+  return Guarded(std::source_location::current(), [&] { return Create(requested, kind); });
 }
 
 void HideControls(int first, int last) {
-  Guarded([&] { SetVisibility(first, last, Visibility::Hidden); });
+  Guarded(std::source_location::current(), [&] { SetVisibility(first, last, Visibility::Hidden); });
 }
 
 void UnhideControls(int first, int last) {
-  Guarded([&] { SetVisibility(first, last, Visibility::Shown); });
+  Guarded(std::source_location::current(), [&] { SetVisibility(first, last, Visibility::Shown); });
 }
 
 std::string GetProperty(int number, int property) {
-  return Guarded([&] { return Get(number, property); });
+  return Guarded(std::source_location::current(), [&] { return Get(number, property); });
 }
 
 void SetProperty(int number, int property, std::string_view value) {
-  Guarded([&] { Set(number, property, value); });
+  Guarded(std::source_location::current(), [&] { Set(number, property, value); });
 }
 
 void SetProperty(int control, int property, int value) {
-  Guarded([&] { Set(control, property, std::to_string(value)); });
+  Guarded(std::source_location::current(), [&] { Set(control, property, std::to_string(value)); });
 }
 
 }  // namespace runtime

@@ -7,7 +7,7 @@
 namespace runtime {
 
 bool Accept() {
-  return Guarded([] { return Context::Current().Accept(); });
+  return Guarded(std::source_location::current(), [] { return Context::Current().Accept(); });
 }
 
 int CurrentEvent() { return Context::Current().CurrentEvent().event; }
@@ -20,7 +20,7 @@ int AcceptedControl() {
 }
 
 void PostEvent(int event, int control, int /*thread*/, int placement) {
-  Guarded([&] {
+  Guarded(std::source_location::current(), [&] {
     Context& context = Context::Current();
     DeclaredWindow* top = context.TopWindow();
     if (!top) return;

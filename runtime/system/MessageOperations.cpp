@@ -6,7 +6,7 @@
 namespace runtime {
 
 int ShowMessage(std::string_view text, std::string_view caption, std::string_view, int, int, int) {
-  return Guarded([&] {
+  return Guarded(std::source_location::current(), [&] {
     Context& context = Context::Current();
     return context.Reported(context.ShowMessage(text, caption), 0);
   });

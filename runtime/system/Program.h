@@ -1,6 +1,15 @@
 // Starting the runtime for a program and running its main routine.
 #pragma once
 
+#include <version>
+
+// Said here, at the top of what every program includes, rather than by an
+// error deep in a header: libstdc++ declares std::expected only to a compiler
+// that announces C++20's concepts in full (GCC 12 does, clang 16 does not).
+#if !defined(__cpp_lib_expected)
+#error "the Quindle runtime: its headers need C++23 with std::expected; compile with GCC 12 or newer and -std=c++23"
+#endif
+
 #include <expected>
 #include <memory>
 #include <string>

@@ -6,24 +6,24 @@
 namespace runtime {
 
 WindowHandle DeclareWindow(std::string_view key, std::string_view label, std::initializer_list<void*> variables) {
-  return Guarded([&] {
+  return Guarded(std::source_location::current(), [&] {
     return Context::Current().Declare(std::string(key), std::string(label), std::vector<void*>(variables));
   });
 }
 
 void OpenWindow(WindowHandle window, WindowHandle /*owner*/) {
-  Guarded([&] {
+  Guarded(std::source_location::current(), [&] {
     Context& context = Context::Current();
     context.Reported(context.Open(window));
   });
 }
 
 void CloseWindow(WindowHandle window) {
-  Guarded([&] { Context::Current().Close(window); });
+  Guarded(std::source_location::current(), [&] { Context::Current().Close(window); });
 }
 
 void ReleaseWindow(WindowHandle window) {
-  Guarded([&] { Context::Current().Release(window); });
+  Guarded(std::source_location::current(), [&] { Context::Current().Release(window); });
 }
 
 }  // namespace runtime

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "resources/ProgramControls.h"
 #include "app/Quindle.h"
 #include "app/ProgramResources.h"
 #include "runtime/Runtime.h"
@@ -19,10 +20,10 @@ namespace {
 using runtime::Key;
 using testing_support::HeadlessRuntime;
 
-constexpr int kCloseButton = 1;
-constexpr int kLabel = 2;
-constexpr int kBox1 = 3;
-constexpr int kBox2 = 4;
+using windef::kCloseControl;
+using windef::kStringControl;
+using windef::kByVariable1Control;
+using windef::kByVariable2Control;
 
 // The controls that the slider switch made: the region, then the image.
 struct Switch {
@@ -67,9 +68,9 @@ class QuindleTest : public testing::Test {
 TEST_F(QuindleTest, OpensWithBothBoxesClearAndNoMessageThenEscapeEnds) {
   driver.Then([&] {
     EXPECT_EQ(driver.MessageText(), "");
-    auto& box2 = static_cast<runtime::CheckBox&>(driver.Control(kBox2));
+    auto& box2 = static_cast<runtime::CheckBox&>(driver.Control(kByVariable2Control));
     EXPECT_FALSE(box2.IsChecked());
-    EXPECT_FALSE(driver.Control(kBox1).IsVisible()) << "the switch stands in box 3's place";
+    EXPECT_FALSE(driver.Control(kByVariable1Control).IsVisible()) << "the switch stands in box 3's place";
     EXPECT_EQ(driver.Display().Surface(driver.ProgramSurface())->options.title, "Caption");
     driver.PressKey(Key::Escape);
   });
@@ -93,11 +94,11 @@ TEST_F(QuindleTest, TheWindowCarriesTheEmbeddedIconFromAfterItsFirstFrame) {
 }
 
 TEST_F(QuindleTest, CheckBoxTwoReportsEachNewValue) {
-  NoMessageThen([&] { driver.ClickControl(kBox2); });
+  NoMessageThen([&] { driver.ClickControl(kByVariable2Control); });
   ExpectMessageThen("Variable 2 = 1");
-  NoMessageThen([&] { driver.ClickControl(kBox2); });
+  NoMessageThen([&] { driver.ClickControl(kByVariable2Control); });
   ExpectMessageThen("Variable 2 = 0");
-  NoMessageThen([&] { driver.ClickControl(kCloseButton); });
+  NoMessageThen([&] { driver.ClickControl(kCloseControl); });
   RunToEnd();
   EXPECT_EQ(messages.size(), 2u);
 }
@@ -109,8 +110,8 @@ TEST_F(QuindleTest, TheSwitchReportsVariableOneAndShowsItsPicture) {
   NoMessageThen([&] {
     Switch s = FindSwitch(driver);
     ASSERT_TRUE(s.region && s.image);
-    EXPECT_EQ(s.image->Bounds(), driver.Control(kBox1).Bounds()) << "the switch lies over box 3";
-    EXPECT_EQ(s.region->Bounds(), driver.Control(kBox1).Bounds());
+    EXPECT_EQ(s.image->Bounds(), driver.Control(kByVariable1Control).Bounds()) << "the switch lies over box 3";
+    EXPECT_EQ(s.region->Bounds(), driver.Control(kByVariable1Control).Bounds());
     EXPECT_TRUE(static_cast<runtime::ImageControl*>(s.image)->Picture() == picture("~Slider-Off.png"));
     driver.ClickAt(s.region->Bounds().Centre());
   });
@@ -132,7 +133,7 @@ TEST_F(QuindleTest, TheFirstFrameIsTheFinishedWindowWithTheSwitchPixels) {
     const auto& presented = driver.Display().Surface(driver.ProgramSurface())->presented;
     ASSERT_EQ(presented.size(), 1u) << "a frame was presented before the window was finished";
     EXPECT_EQ(presented[0], driver.ProgramWindow().Frame().Bounds());
-    EXPECT_FALSE(driver.Control(kBox1).IsVisible()) << "the first frame holds no plain check box 3";
+    EXPECT_FALSE(driver.Control(kByVariable1Control).IsVisible()) << "the first frame holds no plain check box 3";
     Switch s = FindSwitch(driver);
     auto off = runtime::LoadPicture("~Slider-Off.png", driver.Context().Modules());
     ASSERT_TRUE(off);
@@ -158,7 +159,7 @@ TEST_F(QuindleTest, CloseButtonAndEscapeEndWithoutAMessage) {
     HeadlessRuntime local{ProgramResources()};
     local.Then([&] {
       if (by_button) {
-        local.ClickControl(kCloseButton);
+        local.ClickControl(kCloseControl);
       } else {
         local.PressKey(Key::Escape);
       }
@@ -170,19 +171,19 @@ TEST_F(QuindleTest, CloseButtonAndEscapeEndWithoutAMessage) {
 }
 
 TEST_F(QuindleTest, MessageBoxIsModalAndOnlyOkDismissesIt) {
-  NoMessageThen([&] { driver.ClickControl(kBox2); });
+  NoMessageThen([&] { driver.ClickControl(kByVariable2Control); });
   driver.Then([&] {
     EXPECT_EQ(driver.MessageText(), "Variable 2 = 1");
     driver.PressKeyOnMessage(Key::Escape);  // does nothing
     driver.SendCloseRequest(driver.MessageSurface());
-    driver.ClickControl(kBox2);             // the program window takes no input
+    driver.ClickControl(kByVariable2Control);             // the program window takes no input
     driver.PressKey(Key::Escape);
   });
   driver.Then([&] {
     EXPECT_EQ(driver.MessageText(), "Variable 2 = 1") << "still open";
-    EXPECT_TRUE(static_cast<runtime::CheckBox&>(driver.Control(kBox2)).IsChecked());
+    EXPECT_TRUE(static_cast<runtime::CheckBox&>(driver.Control(kByVariable2Control)).IsChecked());
     // An event posted while the box is open is delivered once it is gone.
-    runtime::PostEvent(runtime::Event::Accepted, kBox2);
+    runtime::PostEvent(runtime::Event::Accepted, kByVariable2Control);
     driver.ClickMessageOk();
   });
   ExpectMessageThen("Variable 2 = 1", Key::Space);
@@ -192,12 +193,12 @@ TEST_F(QuindleTest, MessageBoxIsModalAndOnlyOkDismissesIt) {
 
 TEST_F(QuindleTest, OtherEventsShowNothing) {
   NoMessageThen([&] {
-    driver.ClickControl(kLabel);
+    driver.ClickControl(kStringControl);
     driver.PressKey(Key::Tab);
     driver.PressKey(Key::Tab, /*shift=*/true);
     runtime::Rect region = FindSwitch(driver).region->Bounds();
     driver.MoveMouse(region.Centre());
-    runtime::PostEvent(runtime::Event::Accepted, kCloseButton);
+    runtime::PostEvent(runtime::Event::Accepted, kCloseControl);
   });
   NoMessageThen([&] { driver.PressKey(Key::Escape); });
   RunToEnd();
@@ -212,7 +213,7 @@ TEST_F(QuindleTest, KeyboardTogglesTheFocusedCheckBox) {
   });
   ExpectMessageThen("Variable 2 = 1");
   NoMessageThen([&] {
-    EXPECT_EQ(driver.ProgramWindow().Focus(), &driver.Control(kBox2));
+    EXPECT_EQ(driver.ProgramWindow().Focus(), &driver.Control(kByVariable2Control));
     driver.PressKey(Key::Tab);
     driver.PressKey(Key::Space);  // presses Close
   });
@@ -230,9 +231,9 @@ TEST_F(QuindleTest, TabReachesTheSwitchAndSpaceOrEnterToggleIt) {
     auto on = runtime::LoadPicture("~Slider-On.png", local.Context().Modules());
     local.Then([&] {
       Switch s = FindSwitch(local);
-      EXPECT_EQ(local.ProgramWindow().Focus(), &local.Control(kCloseButton));
+      EXPECT_EQ(local.ProgramWindow().Focus(), &local.Control(kCloseControl));
       EXPECT_EQ(local.ProgramWindow().TabOrder(),
-                (std::vector<runtime::Control*>{&local.Control(kCloseButton), s.region, &local.Control(kBox2)}));
+                (std::vector<runtime::Control*>{&local.Control(kCloseControl), s.region, &local.Control(kByVariable2Control)}));
       EXPECT_EQ(local.ProgramFrame().At(s.region->Bounds().x, s.region->Bounds().y), runtime::kWindowFace);
       local.PressKey(Key::Tab);
     });
@@ -281,8 +282,8 @@ TEST_F(QuindleTest, HoldingSpaceTogglesOnceOnRelease) {
       EXPECT_EQ(local.MessageText(), "") << "nothing happens until the key comes up";
       if (c.tabs == 2) {
         // The box's face shows the press: the middle of the box, left of the text.
-        const runtime::Rect box = local.Control(kBox2).Bounds();
-        const int side = static_cast<runtime::CheckBox&>(local.Control(kBox2)).BoxSize();
+        const runtime::Rect box = local.Control(kByVariable2Control).Bounds();
+        const int side = static_cast<runtime::CheckBox&>(local.Control(kByVariable2Control)).BoxSize();
         EXPECT_EQ(local.ProgramFrame().At(box.x + side / 2, box.y + box.height / 2),
                   (runtime::Rgba{0xCC, 0xE4, 0xF7, 0xFF}));
       }
@@ -325,7 +326,7 @@ TEST_F(QuindleTest, RepeatedEnterAfterTheMessageBoxDoesNothingMore) {
 
 TEST_F(QuindleTest, EnterOnTheFocusedCloseButtonEndsTheProgram) {
   driver.Then([&] {
-    EXPECT_EQ(driver.ProgramWindow().Focus(), &driver.Control(kCloseButton));
+    EXPECT_EQ(driver.ProgramWindow().Focus(), &driver.Control(kCloseControl));
     driver.PressKey(Key::Enter);
   });
   RunToEnd();
@@ -388,7 +389,7 @@ TEST(QuindlePlacementTest, TheMessageBoxIsCentredOverItsMovedOwnerInsideItsMonit
     local.Display().SetMonitors({{left, {}, true}, {right, {}, false}});
     local.Then([&] {
       local.Display().MoveSurface(local.ProgramSurface(), c.owner_at);
-      local.ClickControl(kBox2);
+      local.ClickControl(kByVariable2Control);
     });
     local.Then([&] {
       const auto owner = local.Display().SurfaceArea(local.ProgramSurface());

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "resources/ProgramControls.h"
 #include "app/Quindle.h"
 #include "app/ProgramResources.h"
 #include "runtime/Runtime.h"
@@ -23,8 +24,8 @@ namespace {
 using testing_support::HeadlessRuntime;
 
 constexpr runtime::Size kScreen{1280, 800};
-constexpr int kCloseButton = 1;
-constexpr int kBox2 = 4;
+using windef::kCloseControl;
+using windef::kByVariable2Control;
 
 bool WritePpm(const std::string& path, const runtime::Bitmap& frame) {
   std::ofstream out(path, std::ios::binary);
@@ -65,14 +66,14 @@ int main(int argc, char** argv) {
     std::ofstream layout(directory + "/layout.sh");
     const runtime::Size client = driver.ProgramWindow().ClientSize();
     layout << "window_w=" << client.width << "\nwindow_h=" << client.height << '\n';
-    PutCentre(layout, "close", driver.Control(kCloseButton).Bounds());
-    PutCentre(layout, "box2", driver.Control(kBox2).Bounds());
+    PutCentre(layout, "close", driver.Control(kCloseControl).Bounds());
+    PutCentre(layout, "box2", driver.Control(kByVariable2Control).Bounds());
     PutCentre(layout, "switch", region);
     layout << "switch_left=" << region.x << "\nswitch_top=" << region.y << "\nswitch_w=" << region.width
            << "\nswitch_h=" << region.height << '\n';
     written = written && static_cast<bool>(layout) && !region.IsEmpty();
     written = WritePpm(directory + "/window-start.ppm", driver.ProgramFrame()) && written;
-    driver.ClickControl(kBox2);
+    driver.ClickControl(kByVariable2Control);
   });
   driver.Then([&] {
     messages[0] = driver.MessageText();
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
   });
   driver.Then([&] {
     written = WritePpm(directory + "/window-on.ppm", driver.ProgramFrame()) && written;
-    driver.ClickControl(kCloseButton);
+    driver.ClickControl(kCloseControl);
   });
   driver.Run(Quindle);
 

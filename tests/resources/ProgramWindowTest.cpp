@@ -5,6 +5,7 @@
 
 #include "resources/DefinitionReader.h"
 #include "resources/DefinitionWriter.h"
+#include "resources/ProgramControls.h"
 #include "app/ProgramResources.h"
 #include "resources/ProgramWindow.h"
 #include "runtime/module/Ascii.h"
@@ -153,6 +154,29 @@ TEST(ProgramWindow, ReadsBackAsTheWindowAndItsFourControls) {
   }
   EXPECT_EQ(w.controls[0].standard_action, kStandardActionClose);
   EXPECT_EQ(w.controls[0].button_flags, 0) << "neither the default button nor required";
+}
+
+
+// The program's code names its window and controls through ProgramControls.h;
+// the record compiled from the text file must carry the same names.
+TEST(ProgramWindow, TheRecordCarriesTheNamesTheProgramsCodeUses) {
+  const Definition definition = ProgramWindowDefinition();
+  EXPECT_EQ(definition.key, kProgramWindowKey);
+  ASSERT_EQ(definition.windows.size(), 1u);
+  const Window& w = definition.windows[0];
+  EXPECT_EQ(w.label, kProgramWindowLabel);
+  const std::pair<std::string_view, std::int32_t> controls[] = {
+      {"?CANCELBUTTON", kCloseControl},
+      {"?STRING1", kStringControl},
+      {"?BYVARIABLE1", kByVariable1Control},
+      {"?BYVARIABLE2", kByVariable2Control},
+  };
+  for (const auto& [label, number] : controls) {
+    const auto found =
+        std::find_if(w.controls.begin(), w.controls.end(), [&](const Control& c) { return c.label == label; });
+    ASSERT_NE(found, w.controls.end()) << label;
+    EXPECT_EQ(found->number, number) << label;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "resources/ProgramControls.h"
 #include "resources/DefinitionWriter.h"
 #include "app/ProgramResources.h"
 #include "resources/ProgramWindow.h"
@@ -19,8 +20,8 @@ using runtime::Event::Accepted;
 using runtime::Event::MouseUp;
 
 constexpr int kUnsignedByte = 1;
-constexpr int kBox1 = 3;
-constexpr int kBox2 = 4;
+using windef::kByVariable1Control;
+using windef::kByVariable2Control;
 constexpr int kBox3 = 5;
 constexpr int kIdleEvent = 0x7001;  // no control raises it
 
@@ -142,15 +143,15 @@ TEST_F(SliderSwitchManagerTest, FirstPictureFollowsTheVariableAndLeavesItAlone) 
     window_ = runtime::DeclareWindow("Test$Switches", "P2$WINDOW", {&v1_, &v2_, &v3_, nullptr});
     runtime::OpenWindow(window_);
     runtime::Handle reference = runtime::MakeReference(&v1_, kUnsignedByte);
-    manager_.AddSwitch(kBox1, reference, 0);
+    manager_.AddSwitch(kByVariable1Control, reference, 0);
     runtime::FreeReference(reference);
 
-    EXPECT_EQ(PictureOf(kBox1), c.picture) << int{c.value};
+    EXPECT_EQ(PictureOf(kByVariable1Control), c.picture) << int{c.value};
     EXPECT_EQ(v1_, c.value);
     const auto* image = static_cast<const runtime::ImageControl*>(
-        runtime_->ProgramWindow().Find(RecordFor(kBox1).DWIMAGEFEQ));
+        runtime_->ProgramWindow().Find(RecordFor(kByVariable1Control).DWIMAGEFEQ));
     EXPECT_TRUE(image->Picture() == runtime::LoadPicture(c.picture, runtime_->Context().Modules()));
-    EXPECT_FALSE(runtime_->ProgramWindow().Find(kBox1)->IsVisible());
+    EXPECT_FALSE(runtime_->ProgramWindow().Find(kByVariable1Control)->IsVisible());
     EXPECT_TRUE(image->IsVisible());
 
     runtime::CloseWindow(window_);
@@ -166,22 +167,22 @@ TEST_F(SliderSwitchManagerTest, AToggleStoresTheNewValueThenPostsOneAcceptedForT
   for (Case c : {Case{1, 0, "~Slider-Off.png"}, Case{0, 1, "~Slider-On.png"}, Case{2, 1, "~Slider-On.png"},
                  Case{255, 1, "~Slider-On.png"}}) {
     v1_ = c.before;
-    OpenWithSwitches({{kBox1, &v1_}});
-    int region = RecordFor(kBox1).DWREGIONFEQ;
+    OpenWithSwitches({{kByVariable1Control, &v1_}});
+    int region = RecordFor(kByVariable1Control).DWREGIONFEQ;
     std::vector<int> values_at_accept;
     on_deliver_ = [&](const Delivered& d) {
-      if (d == Delivered{Accepted, kBox1}) values_at_accept.push_back(v1_);
+      if (d == Delivered{Accepted, kByVariable1Control}) values_at_accept.push_back(v1_);
     };
-    Click(RegionOf(kBox1));
+    Click(RegionOf(kByVariable1Control));
     std::vector<Delivered> delivered = Deliver();
 
     EXPECT_EQ(v1_, c.after) << int{c.before};
-    EXPECT_EQ(PictureOf(kBox1), c.picture);
+    EXPECT_EQ(PictureOf(kByVariable1Control), c.picture);
     EXPECT_EQ(values_at_accept, std::vector<int>{c.after}) << "exactly one, with the variable changed";
     // The region's own events come first; the posted one waits behind them.
     auto mouse_up = std::ranges::find(delivered, Delivered{MouseUp, region});
     auto own_accept = std::ranges::find(delivered, Delivered{Accepted, region});
-    auto posted = std::ranges::find(delivered, Delivered{Accepted, kBox1});
+    auto posted = std::ranges::find(delivered, Delivered{Accepted, kByVariable1Control});
     ASSERT_NE(posted, delivered.end());
     EXPECT_LT(mouse_up, own_accept);
     EXPECT_LT(own_accept, posted);
@@ -195,12 +196,12 @@ TEST_F(SliderSwitchManagerTest, AToggleStoresTheNewValueThenPostsOneAcceptedForT
 }
 
 TEST_F(SliderSwitchManagerTest, EventsOtherThanMouseUpAndForeignRegionsChangeNothing) {
-  OpenWithSwitches({{kBox1, &v1_}});
-  int region = RecordFor(kBox1).DWREGIONFEQ;
-  int image = RecordFor(kBox1).DWIMAGEFEQ;
+  OpenWithSwitches({{kByVariable1Control, &v1_}});
+  int region = RecordFor(kByVariable1Control).DWREGIONFEQ;
+  int image = RecordFor(kByVariable1Control).DWIMAGEFEQ;
   int foreign = runtime::CreateControl(0, runtime::ControlKind::Region);
   for (int property : {runtime::Prop::Xpos, runtime::Prop::Ypos, runtime::Prop::Width, runtime::Prop::Height}) {
-    runtime::SetProperty(foreign, property, runtime::GetProperty(kBox2, property));
+    runtime::SetProperty(foreign, property, runtime::GetProperty(kByVariable2Control, property));
   }
   runtime::SetProperty(foreign, runtime::Prop::Imm, 1);
   runtime::UnhideControls(foreign);
@@ -215,23 +216,23 @@ TEST_F(SliderSwitchManagerTest, EventsOtherThanMouseUpAndForeignRegionsChangeNot
   std::vector<Delivered> delivered = Deliver();
 
   EXPECT_EQ(v1_, 0);
-  EXPECT_EQ(PictureOf(kBox1), "~Slider-Off.png");
-  EXPECT_EQ(std::ranges::count(delivered, Delivered{Accepted, kBox1}), 0);
+  EXPECT_EQ(PictureOf(kByVariable1Control), "~Slider-Off.png");
+  EXPECT_EQ(std::ranges::count(delivered, Delivered{Accepted, kByVariable1Control}), 0);
   EXPECT_NE(std::ranges::find(delivered, Delivered{MouseUp, foreign}), delivered.end());
 }
 
 TEST_F(SliderSwitchManagerTest, TwoSwitchesToggleIndependently) {
-  OpenWithSwitches({{kBox1, &v1_}, {kBox3, &v3_}});
+  OpenWithSwitches({{kByVariable1Control, &v1_}, {kBox3, &v3_}});
   Click(RegionOf(kBox3));
   std::vector<Delivered> delivered = Deliver();
   EXPECT_EQ(v1_, 0);
   EXPECT_EQ(v3_, 1);
-  EXPECT_EQ(PictureOf(kBox1), "~Slider-Off.png");
+  EXPECT_EQ(PictureOf(kByVariable1Control), "~Slider-Off.png");
   EXPECT_EQ(PictureOf(kBox3), "~Slider-On.png");
   EXPECT_EQ(std::ranges::count(delivered, Delivered{Accepted, kBox3}), 1);
-  EXPECT_EQ(std::ranges::count(delivered, Delivered{Accepted, kBox1}), 0);
+  EXPECT_EQ(std::ranges::count(delivered, Delivered{Accepted, kByVariable1Control}), 0);
 
-  Click(RegionOf(kBox1));
+  Click(RegionOf(kByVariable1Control));
   Deliver();
   EXPECT_EQ(v1_, 1);
   EXPECT_EQ(v3_, 1);
@@ -240,7 +241,7 @@ TEST_F(SliderSwitchManagerTest, TwoSwitchesToggleIndependently) {
 TEST_F(SliderSwitchManagerTest, KillReleasesEveryReferenceAndLeavesTheVariables) {
   v1_ = 1;
   v3_ = 7;
-  OpenWithSwitches({{kBox1, &v1_}, {kBox3, &v3_}});
+  OpenWithSwitches({{kByVariable1Control, &v1_}, {kBox3, &v3_}});
   EXPECT_EQ(runtime::LiveReferenceCount(), 2u) << "one per record, none left by the caller";
   runtime::CloseWindow(window_);
   runtime::ReleaseWindow(window_);

@@ -11,31 +11,12 @@
 # the window from the compositor does: the program ends with exit code 0.
 # Sway will not run as root; as root, this test runs it as nobody.
 set -uo pipefail
-test_name=sway_close_test
 quindle=${1:?usage: sway_close_test.sh QUINDLE DESKTOP_REFERENCE}
 reference_tool=${2:?usage: sway_close_test.sh QUINDLE DESKTOP_REFERENCE}
 
-for tool in sway swaymsg setpriv; do
-  command -v "$tool" >/dev/null || {
-    echo "$test_name: FAILED: $tool is not installed (scripts/install-deps.sh --test installs it)" >&2
-    exit 1
-  }
-done
-
-work=$(mktemp -d) || { echo "$test_name: FAILED: no temporary folder" >&2; exit 1; }
 source "$(dirname "$0")/weston_common.sh"
-sway_pid=""
-cleanup() {
-  stop_started
-  stop_sway
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-"$reference_tool" "$work" || fail "the headless reference run failed"
-# shellcheck source=/dev/null
-source "$work/layout.sh"
+begin_test sway_close_test sway swaymsg setpriv
+read_reference_layout
 
 prepare_environment
 start_sway

@@ -14,31 +14,12 @@
 # (exit code 0). Sway 1.7 has no fractional-scale protocol, so only integer
 # scales are seen here; the in-process tests cover the rest.
 set -uo pipefail
-test_name=sway_scale_test
 quindle=${1:?usage: sway_scale_test.sh QUINDLE DESKTOP_REFERENCE}
 reference_tool=${2:?usage: sway_scale_test.sh QUINDLE DESKTOP_REFERENCE}
 
-for tool in sway swaymsg setpriv; do
-  command -v "$tool" >/dev/null || {
-    echo "$test_name: FAILED: $tool is not installed (scripts/install-deps.sh --test installs it)" >&2
-    exit 1
-  }
-done
-
-work=$(mktemp -d) || { echo "$test_name: FAILED: no temporary folder" >&2; exit 1; }
 source "$(dirname "$0")/weston_common.sh"
-sway_pid=""
-cleanup() {
-  stop_started
-  stop_sway
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-"$reference_tool" "$work" || fail "the headless reference run failed"
-# shellcheck source=/dev/null
-source "$work/layout.sh"
+begin_test sway_scale_test sway swaymsg setpriv
+read_reference_layout
 
 prepare_environment
 start_sway

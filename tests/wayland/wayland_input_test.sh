@@ -25,35 +25,20 @@
 # nothing; Escape ends the program with exit code 0, and so does the close
 # button of the program started again.
 set -uo pipefail
-test_name=wayland_input_test
 quindle=${1:?usage: wayland_input_test.sh QUINDLE DESKTOP_REFERENCE}
 reference_tool=${2:?usage: wayland_input_test.sh QUINDLE DESKTOP_REFERENCE}
 
-for tool in weston Xvfb xdotool import convert compare identify; do
-  command -v "$tool" >/dev/null || {
-    echo "$test_name: FAILED: $tool is not installed (scripts/install-deps.sh --test installs it)" >&2
-    exit 1
-  }
-done
-
-work=$(mktemp -d) || { echo "$test_name: FAILED: no temporary folder" >&2; exit 1; }
 source "$(dirname "$0")/weston_common.sh"
+begin_test wayland_input_test weston Xvfb xdotool import convert compare identify
 xvfb_pid=""
-cleanup() {
-  stop_started
+stop_extra() {
   if [[ -n "$xvfb_pid" ]]; then
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
   fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
-[[ -n "${KEEP_LOG:-}" ]] && trap 'cp "$work/program.log" "$KEEP_LOG"; cleanup' EXIT
-trap 'exit 1' INT TERM HUP
-
-"$reference_tool" "$work" || fail "the headless reference run failed"
-# shellcheck source=/dev/null
-source "$work/layout.sh"
+[[ -n "${KEEP_LOG:-}" ]] && trap 'cp "$work/program.log" "$KEEP_LOG"; end_test' EXIT
+read_reference_layout
 
 # Weston's output, at the X screen's top-left corner, and the X screen around it.
 output_w=800

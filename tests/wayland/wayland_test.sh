@@ -14,26 +14,13 @@
 # close request is not tested here (sway_close_test.sh does); a compositor
 # that goes away ends the program with a message and exit status 3.
 set -uo pipefail
-test_name=wayland_test
 quindle=${1:?usage: wayland_test.sh QUINDLE DESKTOP_REFERENCE}
 reference_tool=${2:?usage: wayland_test.sh QUINDLE DESKTOP_REFERENCE}
 
-for tool in weston weston-screenshooter convert compare identify; do
-  command -v "$tool" >/dev/null || {
-    echo "$test_name: FAILED: $tool is not installed (scripts/install-deps.sh --test installs it)" >&2
-    exit 1
-  }
-done
-
-work=$(mktemp -d) || { echo "$test_name: FAILED: no temporary folder" >&2; exit 1; }
 source "$(dirname "$0")/weston_common.sh"
-trap 'stop_started; rm -rf "$work"' EXIT
-trap 'exit 1' INT TERM HUP
+begin_test wayland_test weston weston-screenshooter convert compare identify
 prepare_environment
-
-"$reference_tool" "$work" || fail "the headless reference run failed"
-# shellcheck source=/dev/null
-source "$work/layout.sh"
+read_reference_layout
 
 # [1] The window at scale 1.
 start_weston headless-backend.so --use-gl --width=1024 --height=768

@@ -1,14 +1,47 @@
-# What the Wayland tests share: a private weston, the program under WAYLAND_DEBUG, waiting with a bound.
-# Sourced by wayland_test.sh and wayland_input_test.sh, which set $work first.
+# What the Wayland tests share: their start and end, a private weston or sway, the program under WAYLAND_DEBUG, waiting with a bound.
+# Sourced by each tests/wayland/*.sh, which then calls begin_test.
 
 step_timeout=15   # seconds for one thing to happen
 socket=quindle-test
 weston_pid=""
+sway_pid=""
 program_pid=""
 
 fail() {
   echo "${test_name:-wayland test}: FAILED: $*" >&2
   exit 1
+}
+
+# begin_test NAME TOOL...: names the test in its messages, fails at once when
+# a tool it needs is not installed, and makes its temporary folder $work;
+# at exit, end_test stops what the test started and removes the folder. A
+# test that starts more defines stop_extra, which end_test calls too.
+begin_test() {
+  test_name=$1
+  shift
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh --test installs it)"
+  done
+  work=$(mktemp -d) || fail "no temporary folder"
+  trap end_test EXIT
+  trap 'exit 1' INT TERM HUP
+}
+
+end_test() {
+  stop_started
+  stop_sway
+  if declare -F stop_extra >/dev/null; then stop_extra; fi
+  rm -rf "$work"
+}
+
+# read_reference_layout: runs $reference_tool, the program on the headless
+# display, which writes the window's size and its controls' places to
+# $work/layout.sh, and reads them (window_w, window_h, switch_x, ...).
+read_reference_layout() {
+  "$reference_tool" "$work" || fail "the headless reference run failed"
+  # shellcheck source=/dev/null
+  source "$work/layout.sh"
 }
 
 # The processes this test started, by their ids; then its files.

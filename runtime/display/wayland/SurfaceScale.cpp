@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runtime/paint/Dpi.h"
+
 namespace runtime::wayland {
 namespace {
 
-constexpr int kBaseDpi = 96;
 constexpr int kMinScale120 = kScaleDenominator / 4;   // a compositor's nonsense is clamped
 constexpr int kMaxScale120 = kScaleDenominator * 16;
+static_assert(kDefaultDpi * kMaxScale120 / kScaleDenominator <= kMaxDpi, "the largest scale gives a DPI the fonts accept");
 
 int Clamped(int scale120) { return std::clamp(scale120, kMinScale120, kMaxScale120); }
 
@@ -19,7 +21,7 @@ int RoundUpTo(int value, int multiple) { return (value + multiple - 1) / multipl
 }  // namespace
 
 int DpiForScale(int scale120) {
-  return (kBaseDpi * Clamped(scale120) + kScaleDenominator / 2) / kScaleDenominator;
+  return (kDefaultDpi * Clamped(scale120) + kScaleDenominator / 2) / kScaleDenominator;
 }
 
 int WantedScale120(std::optional<int> preferred120, std::span<const int> output_scales, int current120) {
@@ -33,7 +35,7 @@ int WantedScale120(std::optional<int> preferred120, std::span<const int> output_
 int ShownScale120(int dpi, int wanted120, int shown120) {
   if (DpiForScale(wanted120) == dpi) return wanted120;
   if (DpiForScale(shown120) == dpi) return shown120;
-  const std::int64_t scale120 = (std::int64_t{dpi} * kScaleDenominator + kBaseDpi / 2) / kBaseDpi;
+  const std::int64_t scale120 = (std::int64_t{dpi} * kScaleDenominator + kDefaultDpi / 2) / kDefaultDpi;
   return static_cast<int>(std::clamp<std::int64_t>(scale120, kMinScale120, kMaxScale120));
 }
 

@@ -15,10 +15,10 @@
 
 namespace runtime {
 
-// The module's file, and its one exported function, which connects to the
-// compositor and returns a new display the caller owns; or null, with why in
-// `error`, when it cannot connect or `version` is not the runtime version the
-// module was built with.
+// The module's file, and its one exported function (ModuleEntry.h), which
+// connects to the compositor and returns a new display the caller owns; or
+// null, with why in `error`, when it cannot connect or `version` is not the
+// runtime version the module was built with.
 inline constexpr const char* kWaylandModuleFile = "quindle-wayland.so";
 inline constexpr const char* kWaylandModuleEntry = "quindle_open_wayland_display";
 using OpenWaylandDisplayEntry = Display* (*)(const char* version, std::string& error);

@@ -27,6 +27,7 @@
 #include "runtime/display/Monitors.h"
 #include "runtime/display/x11/X11Connect.h"
 #include "runtime/display/x11/X11DisplayName.h"
+#include "runtime/paint/Dpi.h"
 #include "runtime/paint/Windows1252.h"
 
 // The X11 headers come last: their macros (None, Expose, ...) would clash
@@ -50,7 +51,6 @@ namespace {
 
 // [SECTION] Connection, atoms and errors
 
-constexpr int kMaxDpi = 1000;
 constexpr std::size_t kKeyTextBytes = 32;
 constexpr int kBitmapPad = 32;
 // Pixels converted at a time when presenting: 64 KiB at 32 bits a pixel,

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "resources/ProgramControls.h"
 #include "app/ProgramResources.h"
 #include "app/Quindle.h"
 #include "runtime/window/Accessible.h"
@@ -17,10 +18,10 @@ using runtime::AccessibleRole;
 using runtime::AccessibleState;
 using testing_support::HeadlessRuntime;
 
-constexpr int kCloseButton = 1;
-constexpr int kLabel = 2;
-constexpr int kBox1 = 3;
-constexpr int kBox2 = 4;
+using windef::kCloseControl;
+using windef::kStringControl;
+using windef::kByVariable1Control;
+using windef::kByVariable2Control;
 
 struct Shown {
   AccessibleRole role;
@@ -89,16 +90,16 @@ TEST_F(AccessibleTreeTest, TheDialogAsAssistiveTechnologySeesIt) {
     EXPECT_EQ(ShownChildren(dialog), expected);
 
     const runtime::AccessibleNode& toggle = Node(dialog, SwitchId());
-    EXPECT_EQ(toggle.labelled_by, kLabel);
-    EXPECT_EQ(Node(dialog, kLabel).label_for, std::vector<int>{SwitchId()});
-    EXPECT_EQ(toggle.bounds, driver.Control(kBox1).Bounds());
+    EXPECT_EQ(toggle.labelled_by, kStringControl);
+    EXPECT_EQ(Node(dialog, kStringControl).label_for, std::vector<int>{SwitchId()});
+    EXPECT_EQ(toggle.bounds, driver.Control(kByVariable1Control).Bounds());
     EXPECT_TRUE(toggle.states.Has(AccessibleState::Focusable));
     EXPECT_TRUE(toggle.states.Has(AccessibleState::Checkable));
     EXPECT_FALSE(toggle.states.Has(AccessibleState::Checked));
     EXPECT_EQ(toggle.actions, std::vector<std::string>{runtime::kClickAction});
-    EXPECT_FALSE(Node(dialog, kBox2).labelled_by) << "a box with its own text names itself";
-    EXPECT_TRUE(Node(dialog, kCloseButton).states.Has(AccessibleState::Focused)) << "the first tab stop";
-    EXPECT_TRUE(Node(dialog, kLabel).actions.empty());
+    EXPECT_FALSE(Node(dialog, kByVariable2Control).labelled_by) << "a box with its own text names itself";
+    EXPECT_TRUE(Node(dialog, kCloseControl).states.Has(AccessibleState::Focused)) << "the first tab stop";
+    EXPECT_TRUE(Node(dialog, kStringControl).actions.empty());
     driver.PressKey(runtime::Key::Escape);
   });
   driver.Run(Quindle);
@@ -117,7 +118,7 @@ TEST_F(AccessibleTreeTest, StatesFollowTheSwitchAndTheMessageBox) {
     const runtime::AccessibleWindow& alert = app.windows[1];
     EXPECT_TRUE(Node(dialog, SwitchId()).states.Has(AccessibleState::Checked));
     EXPECT_FALSE(dialog.states.Has(AccessibleState::Active));
-    EXPECT_FALSE(Node(dialog, kCloseButton).states.Has(AccessibleState::Focused)) << "its window is not active";
+    EXPECT_FALSE(Node(dialog, kCloseControl).states.Has(AccessibleState::Focused)) << "its window is not active";
     EXPECT_EQ(alert.role, AccessibleRole::Alert);
     EXPECT_EQ(alert.name, "Variable 1 = 1");
     EXPECT_TRUE(alert.states.Has(AccessibleState::Active));
@@ -188,7 +189,7 @@ TEST_F(AccessibleTreeTest, AnActionClicksOnALaterTurn) {
   runtime::Context& context = driver.Context();
   driver.Then([&] {
     const runtime::SurfaceId dialog = driver.ProgramSurface();
-    EXPECT_FALSE(context.DoAccessibleAction(dialog, kLabel, 0)) << "a label has no action";
+    EXPECT_FALSE(context.DoAccessibleAction(dialog, kStringControl, 0)) << "a label has no action";
     EXPECT_FALSE(context.DoAccessibleAction(dialog, SwitchId(), 1)) << "the switch has one action";
     EXPECT_FALSE(context.DoAccessibleAction(dialog + 100, SwitchId(), 0)) << "no such window";
     ASSERT_TRUE(context.DoAccessibleAction(dialog, SwitchId(), 0));
@@ -198,14 +199,14 @@ TEST_F(AccessibleTreeTest, AnActionClicksOnALaterTurn) {
     driver.MoveMouse({0, 0});
     ThenWhen([&] { return MessageOpen(); }, [&, dialog] {
       EXPECT_EQ(driver.MessageText(), "Variable 1 = 1");
-      EXPECT_FALSE(context.DoAccessibleAction(dialog, kBox2, 0)) << "the dialog is under a modal box";
+      EXPECT_FALSE(context.DoAccessibleAction(dialog, kByVariable2Control, 0)) << "the dialog is under a modal box";
       const runtime::AccessibleWindow alert = Describe().windows.at(1);
       ASSERT_TRUE(context.DoAccessibleAction(alert.surface, alert.children.at(1).id, 0));
       driver.MoveMouse({0, 0});
       ThenWhen([&] { return !MessageOpen(); }, [&] {
-        EXPECT_TRUE(context.FocusAccessible(driver.ProgramSurface(), kBox2));
-        EXPECT_FALSE(context.FocusAccessible(driver.ProgramSurface(), kLabel)) << "a label takes no focus";
-        EXPECT_TRUE(Node(Describe().windows[0], kBox2).states.Has(AccessibleState::Focused));
+        EXPECT_TRUE(context.FocusAccessible(driver.ProgramSurface(), kByVariable2Control));
+        EXPECT_FALSE(context.FocusAccessible(driver.ProgramSurface(), kStringControl)) << "a label takes no focus";
+        EXPECT_TRUE(Node(Describe().windows[0], kByVariable2Control).states.Has(AccessibleState::Focused));
         driver.PressKey(runtime::Key::Escape);
       });
     });

@@ -10,6 +10,7 @@
 
 #include "app/ProgramResources.h"
 #include "app/Quindle.h"
+#include "resources/ProgramControls.h"
 #include "runtime/Runtime.h"
 #include "runtime/window/ControlKind.h"
 #include "tests/runtime/window/WindowHarness.h"
@@ -104,10 +105,10 @@ TEST(WindowScaleTest, AfterEachChangeTheProgramWindowIsTheOneOpenedAtThatDpi) {
         Window& window = driver.ProgramWindow();
         EXPECT_EQ(window.Dpi(), step.dpi);
         EXPECT_EQ(driver.Display().Surface(window.Surface())->dpi, step.dpi) << "the display was told the new DPI";
-        EXPECT_EQ(window.Focus(), window.Find(4));
+        EXPECT_EQ(window.Focus(), window.Find(windef::kByVariable2Control));
         EXPECT_EQ(Difference(driver.ProgramFrame(), step.expected), "");
         const Control* region = SwitchRegion(window);
-        EXPECT_TRUE(region && region->Bounds() == window.Find(3)->Bounds()) << "the switch lies over its check box";
+        EXPECT_TRUE(region && region->Bounds() == window.Find(windef::kByVariable1Control)->Bounds()) << "the switch lies over its check box";
       }
       if (i < steps.size()) {
         driver.Display().ChangeDpi(driver.ProgramSurface(), steps[i].dpi);

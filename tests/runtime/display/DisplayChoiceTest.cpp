@@ -1,11 +1,12 @@
 // Tests of choosing the display from the environment.
-#include "app/DisplayChoice.h"
+#include "runtime/display/open/DisplayChoice.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
+namespace runtime {
 namespace {
 
 using Environment = std::map<std::string, std::string>;
@@ -47,3 +48,4 @@ TEST(DisplayChoiceTest, UnknownForcedDisplayIsAnError) {
 }
 
 }  // namespace
+}  // namespace runtime

@@ -30,8 +30,8 @@ for tool in Xvfb xdotool dbus-run-session dbus-send; do
 done
 
 work=$(mktemp -d) || { echo "accessibility_test: FAILED: no temporary folder" >&2; exit 1; }
-# shellcheck source=../../scripts/lib/desktop.sh
-source "$(dirname "$0")/../../scripts/lib/desktop.sh"
+# shellcheck source=../../../scripts/lib/desktop.sh
+source "$(dirname "$0")/../../../scripts/lib/desktop.sh"
 trap cleanup_desktop EXIT
 trap 'exit 1' INT TERM HUP
 

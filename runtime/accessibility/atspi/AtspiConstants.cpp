@@ -1,5 +1,5 @@
 // Translating the neutral roles and states to AT-SPI2's numbers.
-#include "runtime/accessibility/AtspiConstants.h"
+#include "runtime/accessibility/atspi/AtspiConstants.h"
 
 namespace runtime::atspi {
 

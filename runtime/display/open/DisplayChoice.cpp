@@ -1,7 +1,9 @@
 // Choosing the display from the environment.
-#include "app/DisplayChoice.h"
+#include "runtime/display/open/DisplayChoice.h"
 
 #include <string_view>
+
+namespace runtime {
 
 std::expected<std::vector<DisplayKind>, std::string> DisplayOrder(const EnvironmentReader& environment) {
   auto value = [&](const char* name) {
@@ -19,3 +21,5 @@ std::expected<std::vector<DisplayKind>, std::string> DisplayOrder(const Environm
   }
   return std::vector{DisplayKind::X11, DisplayKind::Wayland};
 }
+
+}  // namespace runtime

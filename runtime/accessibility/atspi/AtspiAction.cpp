@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/accessibility/AtspiConstants.h"
-#include "runtime/accessibility/AtspiTarget.h"
+#include "runtime/accessibility/atspi/AtspiConstants.h"
+#include "runtime/accessibility/atspi/AtspiTarget.h"
 #include "runtime/paint/Windows1252.h"
 
 namespace runtime::atspi {

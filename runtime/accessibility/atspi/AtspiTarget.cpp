@@ -1,5 +1,5 @@
 // Resolving object paths against a fresh description of the tree, and references to objects.
-#include "runtime/accessibility/AtspiTarget.h"
+#include "runtime/accessibility/atspi/AtspiTarget.h"
 
 #include "runtime/paint/Windows1252.h"
 

@@ -2,12 +2,10 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/accessibility/AtspiConstants.h"
-#include "runtime/accessibility/AtspiTarget.h"
+#include "runtime/accessibility/atspi/AtspiConstants.h"
+#include "runtime/accessibility/atspi/AtspiTarget.h"
+#include "runtime/loadable/Version.h"
 
-#ifndef QUINDLE_VERSION
-#define QUINDLE_VERSION "0"
-#endif
 
 namespace runtime::atspi {
 namespace {
@@ -186,7 +184,7 @@ int GetToolkitName(sd_bus*, const char*, const char*, const char*, sd_bus_messag
 }
 
 int GetVersion(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
-  return sd_bus_message_append(reply, "s", QUINDLE_VERSION);
+  return sd_bus_message_append(reply, "s", runtime::kRuntimeVersion);
 }
 
 int GetAtspiVersion(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {

@@ -5,8 +5,8 @@
 // of stale values. Texts are the runtime's Windows-1252 and go out as UTF-8.
 #include <string>
 
-#include "runtime/accessibility/AtspiBridge.h"
-#include "runtime/accessibility/AtspiTarget.h"
+#include "runtime/accessibility/atspi/AtspiBridge.h"
+#include "runtime/accessibility/atspi/AtspiTarget.h"
 
 namespace runtime::atspi {
 namespace {

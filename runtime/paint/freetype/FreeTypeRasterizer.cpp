@@ -10,11 +10,9 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "runtime/loadable/ModuleEntry.h"
 #include "runtime/paint/FaceRasterizer.h"
 
-#ifndef QUINDLE_VERSION
-#define QUINDLE_VERSION "0"
-#endif
 
 namespace runtime {
 namespace {
@@ -170,8 +168,7 @@ std::vector<std::string> FreeTypeRasterizer::LibraryFiles() {
 }  // namespace runtime
 
 // The module's entry: see FaceRasterizer.h.
-extern "C" __attribute__((visibility("default"))) runtime::FaceRasterizer* quindle_open_face_rasterizer(
-    const char* version) {
-  if (version == nullptr || std::strcmp(version, QUINDLE_VERSION) != 0) return nullptr;
+QUINDLE_MODULE_ENTRY runtime::FaceRasterizer* quindle_open_face_rasterizer(const char* version, std::string& error) {
+  if (!runtime::AcceptRuntimeVersion(runtime::kFaceRasterizerModuleFile, version, error)) return nullptr;
   return new runtime::FreeTypeRasterizer();
 }

@@ -1,5 +1,5 @@
 // Object paths to objects and back.
-#include "runtime/accessibility/AtspiPaths.h"
+#include "runtime/accessibility/atspi/AtspiPaths.h"
 
 #include <charconv>
 

@@ -6,8 +6,8 @@
 #include <systemd/sd-bus.h>
 #include <vector>
 
-#include "runtime/accessibility/AtspiBridge.h"
-#include "runtime/accessibility/AtspiPaths.h"
+#include "runtime/accessibility/atspi/AtspiBridge.h"
+#include "runtime/accessibility/atspi/AtspiPaths.h"
 #include "runtime/window/Accessible.h"
 
 namespace runtime::atspi {

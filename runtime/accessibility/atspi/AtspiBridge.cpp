@@ -1,9 +1,9 @@
 // Comparing descriptions of the accessible tree and emitting AT-SPI2's events for the differences.
-#include "runtime/accessibility/AtspiBridge.h"
+#include "runtime/accessibility/atspi/AtspiBridge.h"
 
 #include <utility>
 
-#include "runtime/accessibility/AtspiConstants.h"
+#include "runtime/accessibility/atspi/AtspiConstants.h"
 #include "runtime/paint/Windows1252.h"
 
 namespace runtime::atspi {

@@ -4,8 +4,8 @@
 #include <climits>
 #include <string>
 
-#include "runtime/accessibility/AtspiConstants.h"
-#include "runtime/accessibility/AtspiPaths.h"
+#include "runtime/accessibility/atspi/AtspiConstants.h"
+#include "runtime/accessibility/atspi/AtspiPaths.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace runtime {
+
 enum class DisplayKind { X11, Wayland };
 
 // Reads one environment variable: nullptr when it is not set.
@@ -16,3 +18,5 @@ using EnvironmentReader = std::function<const char*(const char*)>;
 // set, or XDG_SESSION_TYPE=wayland) tries Wayland first and X11 after it, and
 // any other tries X11 first. An unknown QUINDLE_DISPLAY is an error.
 std::expected<std::vector<DisplayKind>, std::string> DisplayOrder(const EnvironmentReader& environment);
+
+}  // namespace runtime

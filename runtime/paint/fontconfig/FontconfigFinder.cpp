@@ -13,12 +13,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "runtime/loadable/ModuleEntry.h"
 #include "runtime/paint/FaceFinder.h"
 #include "runtime/paint/Windows1252.h"
 
-#ifndef QUINDLE_VERSION
-#define QUINDLE_VERSION "0"
-#endif
 
 namespace runtime {
 namespace {
@@ -263,7 +261,7 @@ std::vector<FileStamp> FontconfigFinder::ConfigurationStamps() {
 }  // namespace runtime
 
 // The module's entry: see FaceFinder.h.
-extern "C" __attribute__((visibility("default"))) runtime::FaceFinder* quindle_open_face_finder(const char* version) {
-  if (version == nullptr || std::strcmp(version, QUINDLE_VERSION) != 0) return nullptr;
+QUINDLE_MODULE_ENTRY runtime::FaceFinder* quindle_open_face_finder(const char* version, std::string& error) {
+  if (!runtime::AcceptRuntimeVersion(runtime::kFaceFinderModuleFile, version, error)) return nullptr;
   return new runtime::FontconfigFinder();
 }

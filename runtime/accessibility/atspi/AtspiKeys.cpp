@@ -1,5 +1,5 @@
 // Counting the registry's key listeners and offering them a key, answering other calls while the answer is awaited.
-#include "runtime/accessibility/AtspiKeys.h"
+#include "runtime/accessibility/atspi/AtspiKeys.h"
 
 #include <cstdint>
 #include <ctime>

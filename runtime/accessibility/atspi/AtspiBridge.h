@@ -12,7 +12,7 @@
 #include <string>
 #include <systemd/sd-bus.h>
 
-#include "runtime/accessibility/AtspiPaths.h"
+#include "runtime/accessibility/atspi/AtspiPaths.h"
 #include "runtime/window/Accessible.h"
 
 namespace runtime::atspi {

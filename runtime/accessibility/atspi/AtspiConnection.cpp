@@ -18,13 +18,11 @@
 #include <utility>
 
 #include "runtime/accessibility/AccessibilityModule.h"
-#include "runtime/accessibility/AtspiBridge.h"
-#include "runtime/accessibility/AtspiKeys.h"
-#include "runtime/accessibility/AtspiPaths.h"
+#include "runtime/accessibility/atspi/AtspiBridge.h"
+#include "runtime/accessibility/atspi/AtspiKeys.h"
+#include "runtime/accessibility/atspi/AtspiPaths.h"
+#include "runtime/loadable/ModuleEntry.h"
 
-#ifndef QUINDLE_VERSION
-#define QUINDLE_VERSION "0"
-#endif
 
 namespace runtime {
 namespace {
@@ -414,8 +412,9 @@ class Connection final : public AccessibilityBridge {
 }  // namespace runtime
 
 // The module's entry: see AccessibilityModule.h.
-extern "C" __attribute__((visibility("default"))) runtime::AccessibilityBridge* quindle_open_accessibility(
-    const char* version, runtime::BusWatch& watch, runtime::AccessibleSource& source) {
-  if (version == nullptr || std::strcmp(version, QUINDLE_VERSION) != 0) return nullptr;
+QUINDLE_MODULE_ENTRY runtime::AccessibilityBridge* quindle_open_accessibility(const char* version, std::string& error,
+                                                                             runtime::BusWatch& watch,
+                                                                             runtime::AccessibleSource& source) {
+  if (!runtime::AcceptRuntimeVersion(runtime::kAccessibilityModuleFile, version, error)) return nullptr;
   return new runtime::Connection(watch, source);
 }
