@@ -72,5 +72,8 @@ install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT pro
 install(FILES ${packaging_build}/README.md.gz ${packaging_build}/changelog.gz ${packaging_build}/changelog.Debian.gz
               ${copyright}
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+# What lintian is told to leave unsaid, and why (in the file).
+install(FILES ${packaging_source}/quindle.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME quindle COMPONENT program)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Development.cmake)

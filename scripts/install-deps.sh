@@ -35,6 +35,8 @@ if [[ "$mode" == --test ]]; then
   # The packaging check: validators, the manual page formatter, an SVG
   # renderer, and what cpack needs to compute a .deb's dependencies.
   packages+=(desktop-file-utils appstream groff-base librsvg2-bin dpkg-dev file)
+  # The package's lint and hardening checks, and the minimal Debian root it is installed on.
+  packages+=(lintian devscripts debootstrap)
   # The accessibility test: a private D-Bus session, the accessibility bus and registry, pyatspi.
   packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 fi
