@@ -73,7 +73,7 @@ trap 'exit 1' INT TERM HUP
 
 cp -a "$cache" "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-mount -t proc proc "$root/proc"
+mount -t proc proc "$root/proc" || fail "cannot mount /proc in the root: the check needs root with the right to mount"
 cp "$deb" "$root/tmp/package.deb"
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
 
@@ -99,6 +99,8 @@ system_files() {
 system_files >"$work/before"
 
 note "apt-get installs the package, which pulls in nothing more"
+# dpkg-query expands the fields itself.
+# shellcheck disable=SC2016
 installed_packages() { in_root dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
 installed_packages >"$work/packages-before"
 in_root apt-get install -y -qq /tmp/package.deb >"$work/apt.log" 2>&1 || fail "apt-get install: $(cat "$work/apt.log")"
@@ -124,7 +126,7 @@ xprop -root -spy >/dev/null 2>&1 &
 session_pid=$!
 # The root reaches the server through its socket folder, bound into it.
 mkdir -p "$root/tmp/home" "$root/tmp/.X11-unix"
-mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" || fail "cannot bind the X server's socket folder into the root"
 chroot "$root" env -i PATH=/usr/bin:/bin HOME=/tmp/home DISPLAY="$DISPLAY" quindle >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!
 window=""
