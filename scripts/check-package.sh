@@ -276,7 +276,8 @@ note "apt-get purge removes every file of the package"
 own_folders=()
 while read -r path; do
   [[ -d "$path" ]] || continue
-  owners=$(dpkg-query -S "$path" 2>/dev/null | sed 's/: .*//')
+  # dpkg lists the root as "/.", which dpkg-query -S does not find.
+  owners=$(dpkg-query -S "$path" 2>/dev/null | sed 's/: .*//') || continue
   [[ "$owners" == "$package" ]] && own_folders+=("$path")
 done <"$work/package-paths"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq -o DPkg::Lock::Timeout=120 "$package" >"$work/apt.log" 2>&1 ||
