@@ -26,18 +26,37 @@ add_custom_command(
   COMMENT "Drawing the program's icon"
   VERBATIM)
 
-# The manual page, compressed as Debian keeps them; gzip -n leaves the file's
-# name and time out, so that the same page always gives the same bytes.
+# The documents, compressed as Debian keeps them; gzip -n leaves the file's
+# name and time out, so that the same text always gives the same bytes.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(compressed_documents)
+function(quindle_compress source output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND sh -c "\"$1\" -9 -n -c \"$2\" > \"$3\"" sh ${GZIP_EXECUTABLE} ${source} ${output}
+    DEPENDS ${source}
+    COMMENT "Compressing ${output}"
+    VERBATIM)
+  set(compressed_documents ${compressed_documents} ${output} PARENT_SCOPE)
+endfunction()
 set(man_page ${packaging_build}/quindle.1.gz)
+quindle_compress(${packaging_source}/quindle.1 ${man_page})
+quindle_compress(${PROJECT_SOURCE_DIR}/README.md ${packaging_build}/README.md.gz)
+# The changelogs under the names Debian gives them: the upstream one and the package's.
+quindle_compress(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${packaging_build}/changelog.gz)
+quindle_compress(${packaging_source}/changelog.Debian ${packaging_build}/changelog.Debian.gz)
+
+# The copyright file in Debian's machine-readable form, carrying the licence.
+set(copyright ${packaging_build}/copyright)
 add_custom_command(
-  OUTPUT ${man_page}
-  COMMAND sh -c "\"$1\" -9 -n -c \"$2\" > \"$3\"" sh ${GZIP_EXECUTABLE} ${packaging_source}/quindle.1 ${man_page}
-  DEPENDS ${packaging_source}/quindle.1
-  COMMENT "Compressing the manual page"
+  OUTPUT ${copyright}
+  COMMAND ${CMAKE_COMMAND} -DHEADER=${packaging_source}/copyright.in -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+          -DOUTPUT=${copyright} -P ${CMAKE_CURRENT_LIST_DIR}/make_copyright.cmake
+  DEPENDS ${packaging_source}/copyright.in ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/make_copyright.cmake
+  COMMENT "Writing the copyright file"
   VERBATIM)
 
-add_custom_target(desktop_data ALL DEPENDS ${icon_files} ${man_page})
+add_custom_target(desktop_data ALL DEPENDS ${icon_files} ${compressed_documents} ${copyright})
 
 install(TARGETS quindle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(FILES ${packaging_source}/${QUINDLE_APP_ID}.desktop
@@ -50,10 +69,11 @@ foreach(size IN LISTS QUINDLE_ICON_SIZES)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT program)
 endforeach()
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+install(FILES ${packaging_build}/README.md.gz ${packaging_build}/changelog.gz ${packaging_build}/changelog.Debian.gz
+              ${copyright}
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
-# The licence under the name Debian gives it.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright
-        COMPONENT program)
+# What lintian is told to leave unsaid, and why (in the file).
+install(FILES ${packaging_source}/quindle.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME quindle COMPONENT program)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Development.cmake)

@@ -23,16 +23,20 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quindle)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION x11)
-# On compositors that draw no title bars (GNOME, weston) the window's title
-# bar comes from libdecor's cairo plugin, a package of its own: without it
-# the window has no title bar there.
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
+# Nothing is recommended: the program needs only the libraries its program
+# and modules link, which dpkg-shlibdeps finds.
 # The first line is the package's summary, the rest its long description.
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION [=[dialog with an image-based slider switch
 Quindle shows one dialog holding a slider switch drawn from pictures, an
 ordinary check box and a Close button. Every change of either setting shows a
 message box with its new value. The program runs on its own small application
 runtime and shows its window on Wayland or on an X display.]=])
+
+# CPack has the package call ldconfig whenever a shared object lies one folder
+# below /usr/lib, as the modules in /usr/lib/quindle do. They are private to
+# the program, which opens them by path; ldconfig does not index that folder.
+# The finished package is unpacked and made again without those scripts.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/drop_ldconfig_scripts.cmake)
 
 include(CPack)
 cpack_add_component(program DISPLAY_NAME "Quindle" DESCRIPTION "The program, its desktop entry, icon, metadata and manual page")

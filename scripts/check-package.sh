@@ -10,7 +10,12 @@
 # that cpack makes holds those files, installs with apt-get, its `quindle`
 # opens its window from the PATH under an Xvfb started here and ends with exit
 # status 0 on Escape, its window carrying the icon (_NET_WM_ICON); and
-# purging the package leaves none of its files. scripts/check-example.sh
+# purging the package leaves none of its files. lintian finds no error or
+# warning in the .deb, hardening-check finds its program and modules built
+# with the protections Debian's packages have, the README, the manual page
+# and the metadata agree (tests/packaging/documents_agree.py), and
+# scripts/check-minimal-root.sh installs, runs and purges the package on a
+# fresh minimal Debian root. scripts/check-example.sh
 # checks what the component "development" offers another program.
 # Installing needs root or sudo; a quindle package installed beforehand is
 # left alone and the check fails instead.
@@ -36,7 +41,7 @@ package_present() {
 }
 
 for tool in desktop-file-validate appstreamcli groff dpkg-deb dpkg-shlibdeps cpack rsvg-convert compare identify \
-            Xvfb xdotool xprop apt-get; do
+            Xvfb xdotool xprop apt-get lintian hardening-check python3; do
   command -v "$tool" >/dev/null ||
     fail "$tool is not installed (scripts/install-deps.sh --test installs the packaging tools)"
 done
@@ -129,10 +134,15 @@ messages=$(gzip -dc "$prefix/share/man/man1/quindle.1.gz" | LC_ALL=C.UTF-8 groff
   fail "groff: $messages"
 [[ -z "$messages" ]] || fail "the manual page has warnings: $messages"
 
+note "the README, the manual page and the AppStream metadata agree"
+python3 tests/packaging/documents_agree.py . || fail "the documents disagree"
+
 note "the release is $version everywhere"
 grep -m1 -o '<release version="[^"]*"' "$prefix/share/metainfo/$app_id.metainfo.xml" |
   grep -qx "<release version=\"$version\"" || fail "the newest release in the AppStream metadata is not $version"
 grep -m1 '^## ' CHANGELOG.md | grep -q "^## $version " || fail "the newest entry in CHANGELOG.md is not $version"
+head -n 1 packaging/changelog.Debian | grep -q "^quindle ($version-1) " ||
+  fail "the newest entry in packaging/changelog.Debian is not $version-1"
 grep -q "^\.TH QUINDLE 1 .*\"Quindle $version\"" packaging/quindle.1 || fail "the manual page is not of Quindle $version"
 
 note "the PNG icons have their sizes and look like the SVG icon"
@@ -164,9 +174,33 @@ depends=$(dpkg-deb --field "$deb" Depends)
 [[ "$depends" == *libx11-6* && "$depends" == *libpng16-16* && "$depends" == *libsystemd0* &&
    "$depends" == *libwayland-client0* ]] ||
   fail "the package's dependencies were not computed from its libraries and module: '$depends'"
-recommends=$(dpkg-deb --field "$deb" Recommends)
-[[ "$recommends" == *libdecor-0-plugin-1-cairo* ]] ||
-  fail "the package does not recommend libdecor's title bar plugin: '$recommends'"
+# The program needs nothing beyond the libraries it and its modules link.
+[[ -z "$(dpkg-deb --field "$deb" Recommends)" ]] ||
+  fail "the package recommends '$(dpkg-deb --field "$deb" Recommends)'; the program uses none of it"
+
+note "lintian finds no error or warning"
+# Informational and pedantic tags are shown, not failed on. lintian warns when run as root.
+lintian --fail-on error,warning --display-level '>=pedantic' "$deb" >"$work/lintian.log" 2>&1 ||
+  fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"
+grep -v 'root privileges' "$work/lintian.log" | sed 's/^/   /' || true
+
+note "the program and its modules carry the hardening protections"
+dpkg-deb --extract "$deb" "$work/unpacked"
+# The program: PIE, stack protection, fortified functions and read-only
+# relocations (and immediate binding when built so). The control-flow mark is
+# not asked for: the static C++ library and the start files carry none, so
+# the linker leaves it off. (Stack clash protection shows as "unknown" and
+# fails nothing: its probes are only needed, and seen, in large frames.)
+program_exceptions=(--nocfprotection)
+grep -q '^QUINDLE_BIND_NOW:BOOL=ON' "$build/CMakeCache.txt" || program_exceptions+=(--nobindnow)
+hardening-check "${program_exceptions[@]}" "$work/unpacked/usr/bin/quindle" >"$work/hardening.log" 2>&1 ||
+  fail "hardening-check on the program: $(cat "$work/hardening.log")"
+# A module: stack protection and read-only relocations. They call no function
+# that fortifying could check, so that line stays "no".
+for module in "$work"/unpacked/usr/"$libdir"/quindle/*.so; do
+  hardening-check --nopie --nofortify "${program_exceptions[@]}" "$module" >"$work/hardening.log" 2>&1 ||
+    fail "hardening-check on $(basename "$module"): $(cat "$work/hardening.log")"
+done
 
 note "apt-get installs the package"
 if package_present; then
@@ -242,7 +276,8 @@ note "apt-get purge removes every file of the package"
 own_folders=()
 while read -r path; do
   [[ -d "$path" ]] || continue
-  owners=$(dpkg-query -S "$path" 2>/dev/null | sed 's/: .*//')
+  # dpkg lists the root as "/.", which dpkg-query -S does not find.
+  owners=$(dpkg-query -S "$path" 2>/dev/null | sed 's/: .*//') || continue
   [[ "$owners" == "$package" ]] && own_folders+=("$path")
 done <"$work/package-paths"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq -o DPkg::Lock::Timeout=120 "$package" >"$work/apt.log" 2>&1 ||
@@ -257,4 +292,6 @@ for path in "${own_folders[@]}"; do
   [[ ! -e "$path" ]] || fail "the folder $path is left after the purge"
 done
 [[ ${#own_folders[@]} -gt 0 ]] || fail "no folder belonged to the package alone (expected at least its doc folder)"
+
+$sudo scripts/check-minimal-root.sh "$deb"
 echo "== packaging check passed"

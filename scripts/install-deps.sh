@@ -38,6 +38,8 @@ if [[ "$mode" == --test ]]; then
   # The font tests: fonts without Latin letters and with the CJK scripts,
   # which some locales prefer, and those locales.
   packages+=(fonts-droid-fallback fonts-noto-cjk locales-all)
+  # The package's lint and hardening checks, and the minimal Debian root it is installed on.
+  packages+=(lintian devscripts debootstrap)
   # The accessibility test: a private D-Bus session, the accessibility bus and registry, pyatspi.
   packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
   # What a screen reader says of the program: Orca, under a window manager
