@@ -102,6 +102,7 @@ class WaylandDisplay final : public Display {
   std::optional<std::string> Lost() const override { return lost_; }
   Size ScreenSize() const override;
   int Dpi() const override { return DpiForScale(Scale120()); }
+  void Sync() { wl_display_roundtrip(display_); }
 
   // Listener entry points.
   void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
@@ -687,6 +688,10 @@ std::expected<void, std::string> WaylandDisplay::Start() {
 }
 
 }  // namespace
+
+void SyncWaylandDisplay(Display& display) {
+  if (auto* wayland = dynamic_cast<WaylandDisplay*>(&display)) wayland->Sync();
+}
 
 std::expected<std::unique_ptr<Display>, std::string> OpenWaylandDisplay() {
   const char* name = std::getenv("WAYLAND_DISPLAY");

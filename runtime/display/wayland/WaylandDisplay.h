@@ -33,4 +33,9 @@ namespace runtime {
 // Connects to the compositor named by $WAYLAND_DISPLAY (wayland-0 when unset).
 std::expected<std::unique_ptr<Display>, std::string> OpenWaylandDisplay();
 
+// Waits until the compositor has handled everything sent so far (a round
+// trip), so that what was presented has reached it; for measuring start-up.
+// Does nothing to a display that OpenWaylandDisplay did not make.
+void SyncWaylandDisplay(Display& display);
+
 }  // namespace runtime
