@@ -32,6 +32,7 @@ Context::Context(ModuleList modules, std::unique_ptr<Display> display)
   loop_.SetPrepare([this] { return Prepare(); });
   loop_.SetWakeDeadline([this] { return display_->NextWake(); });
   if (const int fd = display_->ConnectionFd(); fd >= 0) loop_.AddFd(fd, [this] { RouteNextInput(); });
+  display_->SetFramePainter(&frame_painter_);
 }
 
 Context::~Context() {
@@ -39,6 +40,7 @@ Context::~Context() {
   // display that shows them; queues and references with the handle table.
   accessibility_.reset();
   windows_.clear();
+  display_->SetFramePainter(nullptr);
   running = outer_;
 }
 

@@ -139,6 +139,7 @@ class Context final : public AccessibleSource {
   Queues queues_{handles_};
   References references_{handles_};
   Fonts fonts_;
+  FramePainter frame_painter_{fonts_};  // for a display that draws its windows' title bars
   std::size_t largest_allocation_ = kNoAllocationLimit;
   EventLoop loop_;
   EventQueue events_;
