@@ -23,10 +23,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quindle)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION x11)
-# On compositors that draw no title bars (GNOME, weston) the window's title
-# bar comes from libdecor's cairo plugin, a package of its own: without it
-# the window has no title bar there.
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
+# Nothing is recommended: on compositors that draw no title bars (GNOME,
+# weston) the program draws its own.
 # The first line is the package's summary, the rest its long description.
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION [=[dialog with an image-based slider switch
 Quindle shows one dialog holding a slider switch drawn from pictures, an
