@@ -21,9 +21,8 @@
 # a click on the switch opens a message box (a toplevel with the window as
 # parent and an empty title) showing "Variable 1 = 1"; Enter dismisses it,
 # and the window shows the switch on, presented by damaging only part of it;
-# Tab held down repeats; the title bar's maximise and minimise buttons do
-# nothing; Escape ends the program with exit code 0, and so does the close
-# button of the program started again.
+# Tab held down repeats; the program's own title bar (weston draws none) is
+# dragged and the window moves; Escape ends the program with exit code 0.
 set -uo pipefail
 test_name=wayland_input_test
 quindle=${1:?usage: wayland_input_test.sh QUINDLE DESKTOP_REFERENCE}
@@ -235,39 +234,25 @@ repeats=$(( $(grep -c "wl_surface@$surface\.damage_buffer" "$work/program.log") 
 log_has 'wl_keyboard@[0-9]+\.repeat_info\(' || fail "weston sent no repeat rate"
 ((repeats >= 5)) || fail "holding Tab for 1.5 s moved the focus $repeats times: the key did not repeat"
 
-# libdecor 0.1.1's cairo plugin frames the window on weston: a title bar
-# right above it, ending in minimise, maximise and close buttons.
-title_h=24
-button_w=32
-# title_button N: the centre of the Nth button from the right (1 close, 2
-# maximise, 3 minimise) in $bx,$by.
-title_button() {
-  bx=$((wx + window_w - $1 * button_w + button_w / 2))
-  by=$((wy - title_h / 2))
-}
-# click_title_button N: clicks it; true once the program has read the release.
-click_title_button() {
-  local released
-  released=$(grep -Ec 'wl_pointer@[0-9]+\.button\([0-9]+, [0-9]+, 272, 0\)' "$work/program.log")
-  title_button "$1"
-  pointer_to "$bx" "$by" && xdo click 1 || return 1
-  read_release() {
-    (($(grep -Ec 'wl_pointer@[0-9]+\.button\([0-9]+, [0-9]+, 272, 0\)' "$work/program.log") > released))
-  }
-  wait_for "$step_timeout" read_release
-}
-log_has "wl_subsurface@[0-9]+\.set_position\(0, -$title_h\)" ||
+# Weston draws no title bars: the program's own is a subsurface right above
+# the window (28 pixels and a 1-pixel border at scale 1) with no buttons.
+title_h=28
+log_has "wl_subsurface@[0-9]+\.set_position\(-1, -$((title_h + 1))\)" ||
   fail "no title bar ${title_h} pixels high right above the window"
-
-# Maximise and minimise do nothing: no request for either, and the window
-# where it was.
-click_title_button 2 || fail "the maximise button's click did not reach the program"
-click_title_button 3 || fail "the minimise button's click did not reach the program"
+# Dragging it moves the window: the program asks weston to move it, and the
+# window's surface is found further right and down.
+pointer_to $((wx + 40)) $((wy - title_h / 2)) && xdo mousedown 1 || fail "xdotool could not press on the title bar"
+wait_for "$step_timeout" log_has 'xdg_toplevel@[0-9]+\.move\(wl_seat@' ||
+  fail "a press on the title bar did not ask the compositor to move the window"
+xdo mousemove_relative -- 60 40 && sleep 0.2 && xdo mousemove_relative -- 20 10 && xdo mouseup 1 ||
+  fail "xdotool could not drag the title bar"
 sleep 0.3
+locate "$surface" || fail "the pointer never entered the window after it was dragged"
+((left > wx && top > wy)) || fail "dragging the title bar did not move the window (from $wx,$wy to $left,$top)"
+wx=$left
+wy=$top
 ! log_has 'xdg_toplevel@[0-9]+\.set_(maximized|minimized|fullscreen)\(' ||
-  fail "a title bar button asked to maximise or minimise the fixed-size dialog"
-{ probe "$surface" $((wx + 5)) $((wy + 5)) $((step_timeout * 20)) && ((sx == 5 && sy == 5)); } ||
-  fail "the window is not where it was after its maximise and minimise buttons"
+  fail "the title bar asked to maximise or minimise the fixed-size dialog"
 
 # Escape ends the program with exit code 0.
 xdo key Escape || fail "xdotool could not type Escape"
@@ -277,18 +262,4 @@ status=$?
 program_pid=""
 [[ $status -eq 0 ]] || fail "the program ended with exit code $status after Escape: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
 
-# Started again: the title bar's close button ends it as the compositor's close request does, with exit code 0.
-start_program
-wait_for "$step_timeout" buffer_made "$window_w" "$window_h" || fail "the program started again showed no window"
-surface=$(main_surface)
-locate "$surface" || fail "the window started again: the pointer never entered its surface"
-wx=$left
-wy=$top
-click_title_button 1 || fail "the close button's click did not reach the program"
-wait_for "$step_timeout" program_ended || fail "the title bar's close button did not end the program"
-wait "$program_pid"
-status=$?
-program_pid=""
-[[ $status -eq 0 ]] ||
-  fail "the program ended with exit code $status after its close button: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
 echo "$test_name: passed"
