@@ -183,6 +183,27 @@ wx=$left
 wy=$top
 log_has "wl_pointer@[0-9]+\.set_cursor\([0-9]+, wl_surface@" || fail "no cursor was set when the pointer entered"
 
+read -r box_w < <(identify -format "%w\n" "$work/message-1.ppm")
+read -r box_title_w box_title_h < <(identify -format "%w %h\n" "$work/title-box-active.ppm")
+
+# title_shows NAME X Y REFERENCE: the screen shows REFERENCE-active.ppm or
+# REFERENCE-inactive.ppm with its corner at X,Y.
+title_shows() {
+  local name=$1 x=$2 y=$3 reference=$4 size state
+  size=$(identify -format "%wx%h" "$reference-active.ppm")
+  local deadline=$((SECONDS + step_timeout))
+  while ((SECONDS < deadline)); do
+    take_screenshot
+    convert "$shot" -crop "$size+$x+$y" +repage "$work/crop.png"
+    for state in active inactive; do
+      [[ $(compare -metric AE "$work/crop.png" "$reference-$state.ppm" null: 2>&1) == 0 ]] && return 0
+    done
+    sleep 0.2
+  done
+  cp "$shot" "${TMPDIR:-/tmp}/$test_name-${name// /-}-title.png" 2>/dev/null
+  fail "$name: the title bar above it is not ours (screenshot kept in ${TMPDIR:-/tmp})"
+}
+
 # message_box NAME X Y REFERENCE: a click at X,Y of the window opens a message
 # box with the window as its parent and no title, showing REFERENCE; Enter
 # dismisses it.
@@ -200,11 +221,16 @@ message_box() {
   [[ $(grep -Ec 'xdg_toplevel@[0-9]+\.set_title\(""\)' "$work/program.log") -ge $((toplevels - 1)) ]] ||
     fail "$name: the message box's empty title was not kept"
   locate_showing "$name" "$box_surface" "$reference"
+  # Above it, our own title bar: empty, with no button (active or not, as weston chose).
+  title_shows "$name" $((left - (box_title_w - box_w) / 2)) $((top - box_title_h)) "$work/title-box"
   xdo key Return || fail "$name: xdotool could not type Enter"
   box_gone() { log_has "wl_surface@$box_surface\.destroy\(\)"; }
   wait_for "$step_timeout" box_gone || fail "$name: Enter did not dismiss the message box"
 }
 
+read -r window_title_w window_title_h < <(identify -format "%w %h\n" "$work/title-window-active.ppm")
+title_shows "the window as it opens" $((wx - (window_title_w - window_w) / 2)) $((wy - window_title_h)) \
+  "$work/title-window"
 message_box "check box 2" "$box2_x" "$box2_y" "$work/message-2.ppm"
 damaged_before=$(grep -Ec "wl_surface@$surface\.damage_buffer" "$work/program.log")
 message_box "the switch" "$switch_x" "$switch_y" "$work/message-1.ppm"

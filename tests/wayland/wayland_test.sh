@@ -79,6 +79,13 @@ if ! wait_for "$step_timeout" matches_reference; then
   fail "the screen does not show the headless frame in our title bar (screenshot kept as ${TMPDIR:-/tmp}/wayland_test-shot.png)"
 fi
 
+# What is loaded to draw that: nothing but our own code. The Wayland module
+# is mapped (so the list is the one of a Wayland start), no title bar library.
+maps=$(cat "/proc/$program_pid/maps" 2>/dev/null) || fail "cannot read the program's /proc/$program_pid/maps"
+grep -q 'libwayland-client' <<<"$maps" || fail "libwayland-client is not mapped: not a Wayland start?"
+drawing=$(grep -Eo '[^/ ]*(libdecor|cairo|pango)[^/ ]*$' <<<"$maps" | sort -u | tr '\n' ' ')
+[[ -z "$drawing" ]] || fail "the program maps libraries for drawing title bars: $drawing"
+
 # [2] The compositor goes away: the program says so and ends with status 3.
 stop_weston
 wait_for "$step_timeout" program_ended || fail "the program did not end when the compositor went away"
