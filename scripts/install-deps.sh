@@ -31,7 +31,7 @@ if [[ "$mode" == --test ]]; then
   packages+=(weston libgl1-mesa-dri libegl-mesa0)
   # The compositor's close request and server-side decorations: sway, headless.
   packages+=(sway)
-  # GNOME's compositor, headless, with a private D-Bus session of its own.
+  # GNOME's compositor, nested in Xvfb, with a private D-Bus session of its own (dbus-daemon, below).
   packages+=(mutter)
   # The packaging check: validators, the manual page formatter, an SVG
   # renderer, and what cpack needs to compute a .deb's dependencies.

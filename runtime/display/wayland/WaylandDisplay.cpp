@@ -33,6 +33,7 @@
 #include "runtime/paint/Windows1252.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "gtk-shell-client-protocol.h"
 #include "xdg-dialog-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -46,6 +47,7 @@ constexpr std::uint32_t kCompositorVersion = 4;  // wl_surface.damage_buffer
 constexpr std::uint32_t kSeatVersion = 5;
 constexpr std::uint32_t kOutputVersion = 2;      // wl_output.scale
 constexpr std::uint32_t kWmBaseVersion = 1;
+constexpr std::uint32_t kGtkShellVersion = 4;  // gtk_surface1.release
 constexpr int kConfigureRoundTrips = 10;         // a compositor that never configures a toplevel is broken
 constexpr const char* kAppId = "org.quindle.Quindle";
 constexpr Size kUnknownScreen{1024, 768};
@@ -69,6 +71,7 @@ struct Surface {
   xdg_toplevel* toplevel = nullptr;
   zxdg_toplevel_decoration_v1* decoration = nullptr;
   xdg_dialog_v1* dialog = nullptr;
+  gtk_surface1* gtk_surface = nullptr;  // where xdg-dialog is not offered: the modal mark
   // Our own title bar and border, while the compositor draws none: without
   // xdg-decoration, or when it answers client-side.
   bool client_side = true;
@@ -179,6 +182,7 @@ class WaylandDisplay final : public Display {
   zxdg_decoration_manager_v1* decoration_manager_ = nullptr;
   wl_subcompositor* subcompositor_ = nullptr;
   xdg_wm_dialog_v1* dialog_manager_ = nullptr;
+  gtk_shell1* gtk_shell_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
   wp_fractional_scale_manager_v1* fractional_manager_ = nullptr;
   std::vector<Output> outputs_;
@@ -261,6 +265,8 @@ void WaylandDisplay::OnGlobal(wl_registry* registry, std::uint32_t name, const c
     subcompositor_ = Bind<wl_subcompositor>(registry, name, wl_subcompositor_interface, version, 1);
   } else if (which == xdg_wm_dialog_v1_interface.name) {
     dialog_manager_ = Bind<xdg_wm_dialog_v1>(registry, name, xdg_wm_dialog_v1_interface, version, 1);
+  } else if (which == gtk_shell1_interface.name) {
+    gtk_shell_ = Bind<gtk_shell1>(registry, name, gtk_shell1_interface, version, kGtkShellVersion);
   } else if (which == wp_viewporter_interface.name) {
     viewporter_ = Bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
   } else if (which == wp_fractional_scale_manager_v1_interface.name) {
@@ -411,6 +417,12 @@ bool WaylandDisplay::MakeToplevel(Surface& surface, const SurfaceOptions& option
     if (dialog_manager_) {
       surface.dialog = xdg_wm_dialog_v1_get_xdg_dialog(dialog_manager_, surface.toplevel);
       xdg_dialog_v1_set_modal(surface.dialog);
+    } else if (gtk_shell_) {
+      // GNOME's compositor before xdg-dialog: without the mark it puts a
+      // transient toplevel at its parent's lower-left corner, with it
+      // centred over the parent, as it places GTK's dialogs.
+      surface.gtk_surface = gtk_shell1_get_gtk_surface(gtk_shell_, surface.surface);
+      gtk_surface1_set_modal(surface.gtk_surface);
     }
   }
   // The dialog asks for the compositor's title bar. A message box asks to
@@ -535,6 +547,14 @@ void WaylandDisplay::Release(Surface& surface) {
   if (surface.fractional) wp_fractional_scale_v1_destroy(surface.fractional);
   if (surface.viewport) wp_viewport_destroy(surface.viewport);
   if (surface.dialog) xdg_dialog_v1_destroy(surface.dialog);
+  if (surface.gtk_surface) {
+    // Before version 4 the object has no destructor: it goes with the surface.
+    if (gtk_surface1_get_version(surface.gtk_surface) >= GTK_SURFACE1_RELEASE_SINCE_VERSION) {
+      gtk_surface1_release(surface.gtk_surface);
+    } else {
+      gtk_surface1_destroy(surface.gtk_surface);
+    }
+  }
   if (surface.decoration) zxdg_toplevel_decoration_v1_destroy(surface.decoration);
   surface.frame.reset();
   if (surface.toplevel) xdg_toplevel_destroy(surface.toplevel);
@@ -688,6 +708,7 @@ WaylandDisplay::~WaylandDisplay() {
   if (viewporter_) wp_viewporter_destroy(viewporter_);
   if (decoration_manager_) zxdg_decoration_manager_v1_destroy(decoration_manager_);
   if (dialog_manager_) xdg_wm_dialog_v1_destroy(dialog_manager_);
+  if (gtk_shell_) gtk_shell1_destroy(gtk_shell_);
   if (subcompositor_) wl_subcompositor_destroy(subcompositor_);
   if (wm_base_) xdg_wm_base_destroy(wm_base_);
   if (shm_) wl_shm_destroy(shm_);
