@@ -221,6 +221,7 @@ message_box() {
   [[ $(grep -Ec 'xdg_toplevel@[0-9]+\.set_title\(""\)' "$work/program.log") -ge $((toplevels - 1)) ]] ||
     fail "$name: the message box's empty title was not kept"
   locate_showing "$name" "$box_surface" "$reference"
+  echo "$test_name: $name: the box's client area is at $left,$top; its owner's at $wx,$wy"
   # Above it, our own title bar: empty, with no button (active or not, as weston chose).
   title_shows "$name" $((left - (box_title_w - box_w) / 2)) $((top - box_title_h)) "$work/title-box"
   xdo key Return || fail "$name: xdotool could not type Enter"
