@@ -96,11 +96,11 @@ measure() {
 }
 for ((run = 0; run <= runs; run++)); do
   if ((run % 2)); then
-    measure "$bare"; bare_launch=$launch bare_main=$main bare_cpu=$cpu bare_rss=$rss
+    measure "$bare"; bare_launch=$launch bare_main=$main bare_cpu=$cpu bare_rss=$rss bare_libraries=$libraries
     measure "$bench"
   else
     measure "$bench"; ours_launch=$launch ours_main=$main ours_cpu=$cpu ours_rss=$rss ours_libraries=$libraries
-    measure "$bare"; bare_launch=$launch bare_main=$main bare_cpu=$cpu bare_rss=$rss
+    measure "$bare"; bare_launch=$launch bare_main=$main bare_cpu=$cpu bare_rss=$rss bare_libraries=$libraries
     launch=$ours_launch main=$ours_main cpu=$ours_cpu rss=$ours_rss libraries=$ours_libraries
   fi
   ((run == 0)) && continue
@@ -129,5 +129,6 @@ echo "    launch to first frame: median $(median 4) ms   (range $(range 4) ms)"
 echo "    main() to first frame: median $(median 5) ms   (range $(range 5) ms)"
 echo "    processor time to it:  median $(median 10) ms   (range $(range 10) ms)"
 echo "    peak resident memory:  median $(megabytes "$(median 6)") MB   (range $(range 6) kB)"
+[[ -n "${bare_libraries:-}" ]] && echo "    libraries mapped at the first frame: $bare_libraries (the dynamic loader aside)"
 echo "  paired ratio of launch to first frame (ours / bare): median $(median 7)   (range $(range 7))"
 echo "  paired ratio of processor time to it (ours / bare):  median $(median 8)   (range $(range 8))"
