@@ -36,7 +36,6 @@ declare -A platform_owner=(
   ['xcb/']=runtime/display/x11
   ['wayland-']=runtime/display/wayland
   ['xkbcommon/']=runtime/display/wayland
-  ['libdecor']=runtime/display/wayland
   ['systemd/sd-bus']=runtime/accessibility
   ['fontconfig/']=runtime/paint
   ['ft2build']=runtime/paint

@@ -164,9 +164,10 @@ depends=$(dpkg-deb --field "$deb" Depends)
 [[ "$depends" == *libx11-6* && "$depends" == *libpng16-16* && "$depends" == *libsystemd0* &&
    "$depends" == *libwayland-client0* ]] ||
   fail "the package's dependencies were not computed from its libraries and module: '$depends'"
+# Title bars on Wayland are the program's own: no library to draw them, needed or recommended.
 recommends=$(dpkg-deb --field "$deb" Recommends)
-[[ "$recommends" == *libdecor-0-plugin-1-cairo* ]] ||
-  fail "the package does not recommend libdecor's title bar plugin: '$recommends'"
+[[ "$depends $recommends" != *libdecor* ]] ||
+  fail "the package still depends on or recommends libdecor: '$depends' / '$recommends'"
 
 note "apt-get installs the package"
 if package_present; then
