@@ -51,7 +51,11 @@ echo "$test_name: gave up after $((SECONDS - started)) s: $(head -c 300 "$work/e
 # [2] A working X display: the window opens there, nothing on stderr.
 mkfifo "$work/display-number"
 exec {number_fd}<>"$work/display-number"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display-number" >/dev/null 2>&1 &
+# -noreset: the test's own xwininfo polls are otherwise the server's only
+# client, and each of their disconnects resets it, which a connection being
+# opened at that moment meets (seen under load). Starting on a bare server is
+# the X11 tests' subject, not this one's: this one is about the fall-back.
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display-number" >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t "$step_timeout" -u "$number_fd" display_number || fail "Xvfb did not start"
 exec {number_fd}<&-
