@@ -23,7 +23,7 @@
 #include "runtime/display/wayland/TitleBarLayout.h"
 #include "runtime/paint/Color.h"
 #include "runtime/paint/Fonts.h"
-#include "runtime/paint/FramePainter.h"
+#include "runtime/paint/DialogFramePainter.h"
 #include "tests/support/HeadlessRuntime.h"
 
 namespace {
@@ -49,7 +49,7 @@ bool WritePpm(const std::string& path, const runtime::Bitmap& frame) {
 bool WriteTitleBars(const std::string& directory, const std::string& name,
                     const runtime::HeadlessDisplay::SurfaceRecord& surface) {
   runtime::Fonts fonts(std::nullopt);
-  runtime::FramePainter painter(fonts);
+  runtime::DialogFramePainter painter(fonts);
   const runtime::wayland::FrameLayout layout =
       runtime::wayland::LayOutFrame(surface.frame.GetSize(), runtime::wayland::kScaleDenominator, false);
   const runtime::Size size = layout.geometry.buffer;

@@ -1,5 +1,5 @@
 // Tests of the title bar and border a display draws itself: the caption, no buttons, active and inactive looks.
-#include "runtime/paint/FramePainter.h"
+#include "runtime/paint/DialogFramePainter.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ struct PaintedFrame {
 
 PaintedFrame Paint(std::string_view caption, FrameState state, int dpi) {
   Fonts fonts(std::nullopt);
-  FramePainter painter(fonts);
+  DialogFramePainter painter(fonts);
   const int scale = dpi / 96;
   const int border = scale;
   auto bitmap = Bitmap::Allocate(320 * scale, 120 * scale, kWindowFace);
@@ -52,7 +52,7 @@ Ink InkIn(const Bitmap& bitmap, Rect area, Rgba face) {
   return ink;
 }
 
-TEST(FramePainterTest, CaptionAtTheLeftNoButtonsAndAUniformBorder) {
+TEST(DialogFramePainterTest, CaptionAtTheLeftNoButtonsAndAUniformBorder) {
   for (const int dpi : {96, 192}) {
     SCOPED_TRACE(dpi);
     const PaintedFrame frame = Paint("Caption", FrameState::Active, dpi);
@@ -82,12 +82,12 @@ TEST(FramePainterTest, CaptionAtTheLeftNoButtonsAndAUniformBorder) {
   }
 }
 
-TEST(FramePainterTest, AnEmptyCaptionLeavesTheBarBare) {
+TEST(DialogFramePainterTest, AnEmptyCaptionLeavesTheBarBare) {
   const PaintedFrame frame = Paint("", FrameState::Active, 96);
   EXPECT_EQ(InkIn(frame.bitmap, frame.bar, kWhite).marked, 0);
 }
 
-TEST(FramePainterTest, AnInactiveFrameIsGreyed) {
+TEST(DialogFramePainterTest, AnInactiveFrameIsGreyed) {
   const PaintedFrame active = Paint("Caption", FrameState::Active, 96);
   const PaintedFrame inactive = Paint("Caption", FrameState::Inactive, 96);
   // A lighter border, and a caption in grey: its darkest pixel is lighter

@@ -1,5 +1,5 @@
 // A window's title bar and border, painted with the runtime's painter and fonts.
-#include "runtime/paint/FramePainter.h"
+#include "runtime/paint/DialogFramePainter.h"
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@ constexpr int kCaptionIndent = 8;  // pixels at kBaseDpi, from the title bar's l
 
 }  // namespace
 
-void FramePainter::PaintFrame(Bitmap& target, Rect bar, std::string_view caption, FrameState state, int dpi) {
+void DialogFramePainter::PaintFrame(Bitmap& target, Rect bar, std::string_view caption, FrameState state, int dpi) {
   Painter painter(target);
   painter.FillRect(target.Bounds(), state == FrameState::Active ? kActiveBorder : kInactiveBorder);
   painter.FillRect(bar, kTitleFace);
