@@ -1,12 +1,14 @@
-// Start-up time: the program from its start to its first frame on the X server, then closed.
+// Start-up time: the program from its start to its first frame on the X server (or the compositor), then closed.
 //
 // startup_bench [--launched-at SECONDS]
 //
 // Runs the window procedure as the program does, on the X display of
-// $DISPLAY, through a display that passes everything on and, right after the
-// first frame of the program window has been presented and the server has
-// carried it out (a round trip), notes the time and hands the program a
-// close request, so that it ends as it would for the window manager's close.
+// $DISPLAY (built as startup_bench_wayland: on the Wayland compositor of
+// $WAYLAND_DISPLAY), through a display that passes everything on and, right
+// after the first frame of the program window has been presented and the
+// server has carried it out (a round trip), notes the time and hands the
+// program a close request, so that it ends as it would for the window
+// manager's close.
 // Prints, in milliseconds:
 //   main_to_frame      from the entry of main (CLOCK_MONOTONIC) to that frame
 //   launch_to_frame    with --launched-at (CLOCK_REALTIME seconds, for
@@ -17,10 +19,15 @@
 //   cpu_to_frame       the processor time (user and system) this process had
 //                      used by that frame, which a loaded machine disturbs
 //                      less than the times above
-// and peak_rss_kb, this process's peak resident set size.
+// and peak_rss_kb, this process's peak resident set size, and
+// libraries_mapped, the shared libraries (besides the dynamic loader) mapped
+// at that frame.
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
@@ -30,7 +37,11 @@
 
 #include "app/Quindle.h"
 #include "app/ProgramResources.h"
+#ifdef QUINDLE_BENCH_WAYLAND
+#include "runtime/display/wayland/WaylandDisplay.h"
+#else
 #include "runtime/display/x11/X11Display.h"
+#endif
 #include "runtime/system/Program.h"
 
 namespace {
@@ -48,10 +59,24 @@ double CpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The shared libraries this process has mapped, the dynamic loader aside.
+int LibrariesMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::set<std::string> libraries;
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = line.substr(slash);
+    if (path.find(".so") != std::string::npos && path.find("/ld-linux") == std::string::npos) libraries.insert(path);
+  }
+  return static_cast<int>(libraries.size());
+}
+
 struct FrameTimes {
   double monotonic = 0;  // 0 until the first frame
   double realtime = 0;
   double cpu = 0;
+  int libraries = 0;
 };
 
 // Passes everything to the X11 display, so that the program does all it does
@@ -77,7 +102,12 @@ class CloseAfterFirstFrame final : public runtime::Display {
   void Present(runtime::SurfaceId surface, const runtime::Bitmap& frame, runtime::Rect area) override {
     display_->Present(surface, frame, area);
     if (surface != program_window_ || times_.monotonic != 0) return;
+#ifdef QUINDLE_BENCH_WAYLAND
+    runtime::SyncWaylandDisplay(*display_);
+#else
     runtime::SyncX11Display(*display_);
+#endif
+    times_.libraries = LibrariesMapped();
     times_.monotonic = Seconds(CLOCK_MONOTONIC);
     times_.realtime = Seconds(CLOCK_REALTIME);
     times_.cpu = CpuSeconds();
@@ -128,7 +158,11 @@ int main(int argc, char** argv) {
   }
 
   FrameTimes frame;
+#ifdef QUINDLE_BENCH_WAYLAND
+  auto display = runtime::OpenWaylandDisplay();
+#else
   auto display = runtime::OpenX11Display();
+#endif
   if (display) display = std::make_unique<CloseAfterFirstFrame>(std::move(*display), frame);
   runtime::ModuleDescription module{"quindle", ProgramResources()};
   const int status = runtime::RunProgram(module, std::move(display), Quindle);
@@ -146,5 +180,6 @@ int main(int argc, char** argv) {
   std::printf("total_ms %.3f\n", (ended - main_entry) * 1e3);
   std::printf("cpu_to_frame_ms %.3f\n", frame.cpu * 1e3);
   std::printf("peak_rss_kb %ld\n", usage.ru_maxrss);
+  std::printf("libraries_mapped %d\n", frame.libraries);
   return 0;
 }

@@ -24,7 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quindle)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION x11)
 # Nothing is recommended: the program needs only the libraries its program
-# and modules link, which dpkg-shlibdeps finds.
+# and modules link, which dpkg-shlibdeps finds; on compositors that draw no
+# title bars (GNOME, weston) it draws its own.
 # The first line is the package's summary, the rest its long description.
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION [=[dialog with an image-based slider switch
 Quindle shows one dialog holding a slider switch drawn from pictures, an

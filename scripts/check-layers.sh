@@ -42,7 +42,6 @@ declare -A platform_owner=(
   ['xcb/']=runtime/display/x11
   ['wayland-']=runtime/display/wayland
   ['xkbcommon/']=runtime/display/wayland
-  ['libdecor']=runtime/display/wayland
   ['systemd/sd-bus']=runtime/accessibility/atspi
   ['fontconfig/']="runtime/paint/fontconfig runtime/paint"
   ['ft2build']=runtime/paint/freetype

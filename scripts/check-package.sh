@@ -174,6 +174,10 @@ depends=$(dpkg-deb --field "$deb" Depends)
 [[ "$depends" == *libx11-6* && "$depends" == *libpng16-16* && "$depends" == *libsystemd0* &&
    "$depends" == *libwayland-client0* ]] ||
   fail "the package's dependencies were not computed from its libraries and module: '$depends'"
+# Title bars on Wayland are the program's own: no library to draw them, needed or recommended.
+recommends=$(dpkg-deb --field "$deb" Recommends)
+[[ "$depends $recommends" != *libdecor* ]] ||
+  fail "the package still depends on or recommends libdecor: '$depends' / '$recommends'"
 # The program needs nothing beyond the libraries it and its modules link.
 [[ -z "$(dpkg-deb --field "$deb" Recommends)" ]] ||
   fail "the package recommends '$(dpkg-deb --field "$deb" Recommends)'; the program uses none of it"

@@ -17,10 +17,9 @@ packages=(build-essential cmake pkg-config libx11-dev libx11-xcb-dev libxcb-rand
 # sd-bus, for the accessibility bridge.
 packages+=(libsystemd-dev)
 # The Wayland display: the client libraries, the protocol XML and the scanner
-# that generates its code, xkbcommon, and libdecor with the plugin that draws
-# title bars where the compositor draws none.
-packages+=(libwayland-dev wayland-protocols libwayland-bin libxkbcommon-dev libdecor-0-dev
-           libdecor-0-plugin-1-cairo)
+# that generates its code, and xkbcommon. Title bars where the compositor
+# draws none are the runtime's own.
+packages+=(libwayland-dev wayland-protocols libwayland-bin libxkbcommon-dev)
 if [[ "$mode" != --build ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
   packages+=(time xvfb)  # bench/startup.sh
@@ -32,6 +31,8 @@ if [[ "$mode" == --test ]]; then
   packages+=(weston libgl1-mesa-dri libegl-mesa0)
   # The compositor's close request and server-side decorations: sway, headless.
   packages+=(sway)
+  # GNOME's compositor, nested in Xvfb, with a private D-Bus session of its own (dbus-daemon, below).
+  packages+=(mutter)
   # The packaging check: validators, the manual page formatter, an SVG
   # renderer, and what cpack needs to compute a .deb's dependencies.
   packages+=(desktop-file-utils appstream groff-base librsvg2-bin dpkg-dev file)

@@ -24,6 +24,7 @@
 
 #include "runtime/paint/Bitmap.h"
 #include "runtime/paint/Dpi.h"
+#include "runtime/paint/FramePainter.h"
 #include "runtime/paint/Geometry.h"
 
 namespace runtime {
@@ -103,6 +104,11 @@ class Display {
     (void)dpi;
     (void)client;
   }
+
+  // What paints the title bar and border of a display that draws them itself
+  // (the runtime's, set once the runtime has its fonts; null again before
+  // they go). A display that leaves its frames to the platform needs none.
+  virtual void SetFramePainter(FramePainter* painter) { (void)painter; }
 
   // The connection that the event loop polls: readable when input may have
   // arrived. -1 for a display without one (the headless display), which

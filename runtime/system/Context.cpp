@@ -37,6 +37,7 @@ Context::Context(ModuleList modules, std::unique_ptr<Display> display)
   // memory running out there ends that one piece of work, reported once.
   loop_.SetExhaustedHandler([this] { errors_.ReportExhausted(); });
   if (const int fd = display_->ConnectionFd(); fd >= 0) loop_.AddFd(fd, [this] { RouteNextInput(); });
+  display_->SetFramePainter(&frame_painter_);
 }
 
 Context::~Context() {
@@ -44,6 +45,7 @@ Context::~Context() {
   // display that shows them; queues and references with the handle table.
   accessibility_.reset();
   windows_.clear();
+  display_->SetFramePainter(nullptr);
   running = outer_;
 }
 

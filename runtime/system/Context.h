@@ -38,6 +38,7 @@
 #include "runtime/events/EventLoop.h"
 #include "runtime/events/EventQueue.h"
 #include "runtime/module/ModuleList.h"
+#include "runtime/paint/DialogFramePainter.h"
 #include "runtime/paint/Fonts.h"
 #include "runtime/window/Accessible.h"
 #include "runtime/window/Window.h"
@@ -167,6 +168,7 @@ class Context final : public AccessibleSource {
   Queues queues_{handles_};
   References references_{handles_};
   Fonts fonts_;
+  DialogFramePainter frame_painter_{fonts_};  // for a display that draws its windows' title bars
   std::size_t largest_allocation_ = kNoAllocationLimit;
   EventLoop loop_;
   EventQueue events_;

@@ -7,6 +7,10 @@
 //   message-2.ppm     the message box after a click on check box 4
 //   message-1.ppm     the message box after a click on the switch
 //   window-on.ppm     the program window once that box is dismissed
+// and, for the Wayland tests, the top of the frame (border and title bar)
+// that the Wayland display draws itself at scale 1, active and inactive:
+//   title-window-active.ppm, title-window-inactive.ppm   around the window
+//   title-box-active.ppm, title-box-inactive.ppm         around the message box
 // The steps are the desktop test's: click box 4, Enter on the box, click the
 // switch, Enter on the box, click Close. The screen and DPI are Xvfb's.
 #include <cstdio>
@@ -17,6 +21,10 @@
 #include "app/Quindle.h"
 #include "app/ProgramResources.h"
 #include "runtime/Runtime.h"
+#include "runtime/display/wayland/TitleBarLayout.h"
+#include "runtime/paint/Color.h"
+#include "runtime/paint/Fonts.h"
+#include "runtime/paint/DialogFramePainter.h"
 #include "tests/support/HeadlessRuntime.h"
 
 namespace {
@@ -35,6 +43,30 @@ bool WritePpm(const std::string& path, const runtime::Bitmap& frame) {
     out.write(rgb, sizeof rgb);
   }
   return static_cast<bool>(out);
+}
+
+// The border and title bar above a surface's client area, as the Wayland
+// display paints them at scale 1, in both states.
+bool WriteTitleBars(const std::string& directory, const std::string& name,
+                    const runtime::HeadlessDisplay::SurfaceRecord& surface) {
+  runtime::Fonts fonts(std::nullopt);
+  runtime::DialogFramePainter painter(fonts);
+  const runtime::wayland::FrameLayout layout =
+      runtime::wayland::LayOutFrame(surface.frame.GetSize(), runtime::wayland::kScaleDenominator, false);
+  const runtime::Size size = layout.geometry.buffer;
+  bool written = true;
+  for (const auto& [state, suffix] : {std::pair{runtime::FrameState::Active, "active"},
+                                      std::pair{runtime::FrameState::Inactive, "inactive"}}) {
+    auto frame = runtime::Bitmap::Allocate(size.width, size.height, runtime::kWindowFace);
+    auto top = runtime::Bitmap::Allocate(size.width, layout.title_bar.y + layout.title_bar.height);
+    if (!frame || !top) return false;
+    painter.PaintFrame(*frame, layout.title_bar, surface.options.title, state, runtime::kDefaultDpi);
+    for (int y = 0; y < top->Height(); ++y) {
+      for (int x = 0; x < top->Width(); ++x) top->At(x, y) = frame->At(x, y);
+    }
+    written = WritePpm(directory + "/title-" + name + "-" + suffix + ".ppm", *top) && written;
+  }
+  return written;
 }
 
 runtime::Rect SwitchRegion(testing_support::HeadlessRuntime& driver) {
@@ -73,10 +105,12 @@ int main(int argc, char** argv) {
            << "\nswitch_h=" << region.height << '\n';
     written = written && static_cast<bool>(layout) && !region.IsEmpty();
     written = WritePpm(directory + "/window-start.ppm", driver.ProgramFrame()) && written;
+    written = WriteTitleBars(directory, "window", *driver.Display().Surface(driver.ProgramSurface())) && written;
     driver.ClickControl(kByVariable2Control);
   });
   driver.Then([&] {
     messages[0] = driver.MessageText();
+    written = WriteTitleBars(directory, "box", *driver.Display().Surface(driver.MessageSurface())) && written;
     written = WritePpm(directory + "/message-2.ppm", driver.Display().Surface(driver.MessageSurface())->frame) &&
               written;
     driver.PressKeyOnMessage(runtime::Key::Enter);

@@ -5,8 +5,8 @@
 #
 # Sway (wlroots) offers zxdg_decoration_manager_v1, so the program's window
 # is a plain xdg_toplevel that sway frames: the protocol traffic shows the
-# server-side mode asked for and configured, and no libdecor frame (libdecor
-# would bind wl_subcompositor for its title bar). `swaymsg kill`, matched on
+# server-side mode asked for and configured, and no title bar of the
+# program's own (no subsurface). `swaymsg kill`, matched on
 # the window's app id and title, sends xdg_toplevel.close, as a user closing
 # the window from the compositor does: the program ends with exit code 0.
 # Sway will not run as root; as root, this test runs it as nobody.
@@ -29,7 +29,7 @@ wait_for "$step_timeout" buffer_made "$window_w" "$window_h" ||
 log_has 'zxdg_toplevel_decoration_v1@[0-9]+\.set_mode\(2\)' || fail "the program did not ask for server-side decorations"
 wait_for "$step_timeout" log_has 'zxdg_toplevel_decoration_v1@[0-9]+\.configure\(2\)' ||
   fail "sway did not configure server-side decorations"
-! log_has 'bind\([0-9]+, "wl_subcompositor"' || fail "a libdecor frame was made although sway decorates the window"
+! log_has 'get_subsurface\(' || fail "the program drew a title bar of its own although sway decorates the window"
 
 # The compositor's close request, for the window matched by app id and title.
 swaymsg -s "$ipc_socket" '[app_id="org.quindle.Quindle" title="^Caption$"] kill' >"$work/swaymsg.out" 2>&1 ||

@@ -21,9 +21,8 @@
 # a click on the switch opens a message box (a toplevel with the window as
 # parent and an empty title) showing "Variable 1 = 1"; Enter dismisses it,
 # and the window shows the switch on, presented by damaging only part of it;
-# Tab held down repeats; the title bar's maximise and minimise buttons do
-# nothing; Escape ends the program with exit code 0, and so does the close
-# button of the program started again.
+# Tab held down repeats; the program's own title bar (weston draws none) is
+# dragged and the window moves; Escape ends the program with exit code 0.
 set -uo pipefail
 quindle=${1:?usage: wayland_input_test.sh QUINDLE DESKTOP_REFERENCE}
 reference_tool=${2:?usage: wayland_input_test.sh QUINDLE DESKTOP_REFERENCE}
@@ -169,6 +168,27 @@ wx=$left
 wy=$top
 log_has "wl_pointer@[0-9]+\.set_cursor\([0-9]+, wl_surface@" || fail "no cursor was set when the pointer entered"
 
+read -r box_w < <(identify -format "%w\n" "$work/message-1.ppm")
+read -r box_title_w box_title_h < <(identify -format "%w %h\n" "$work/title-box-active.ppm")
+
+# title_shows NAME X Y REFERENCE: the screen shows REFERENCE-active.ppm or
+# REFERENCE-inactive.ppm with its corner at X,Y.
+title_shows() {
+  local name=$1 x=$2 y=$3 reference=$4 size state
+  size=$(identify -format "%wx%h" "$reference-active.ppm")
+  local deadline=$((SECONDS + step_timeout))
+  while ((SECONDS < deadline)); do
+    take_screenshot
+    convert "$shot" -crop "$size+$x+$y" +repage "$work/crop.png"
+    for state in active inactive; do
+      [[ $(compare -metric AE "$work/crop.png" "$reference-$state.ppm" null: 2>&1) == 0 ]] && return 0
+    done
+    sleep 0.2
+  done
+  cp "$shot" "${TMPDIR:-/tmp}/$test_name-${name// /-}-title.png" 2>/dev/null
+  fail "$name: the title bar above it is not ours (screenshot kept in ${TMPDIR:-/tmp})"
+}
+
 # message_box NAME X Y REFERENCE: a click at X,Y of the window opens a message
 # box with the window as its parent and no title, showing REFERENCE; Enter
 # dismisses it.
@@ -186,11 +206,17 @@ message_box() {
   [[ $(grep -Ec 'xdg_toplevel@[0-9]+\.set_title\(""\)' "$work/program.log") -ge $((toplevels - 1)) ]] ||
     fail "$name: the message box's empty title was not kept"
   locate_showing "$name" "$box_surface" "$reference"
+  echo "$test_name: $name: the box's client area is at $left,$top; its owner's at $wx,$wy"
+  # Above it, our own title bar: empty, with no button (active or not, as weston chose).
+  title_shows "$name" $((left - (box_title_w - box_w) / 2)) $((top - box_title_h)) "$work/title-box"
   xdo key Return || fail "$name: xdotool could not type Enter"
   box_gone() { log_has "wl_surface@$box_surface\.destroy\(\)"; }
   wait_for "$step_timeout" box_gone || fail "$name: Enter did not dismiss the message box"
 }
 
+read -r window_title_w window_title_h < <(identify -format "%w %h\n" "$work/title-window-active.ppm")
+title_shows "the window as it opens" $((wx - (window_title_w - window_w) / 2)) $((wy - window_title_h)) \
+  "$work/title-window"
 message_box "check box 2" "$box2_x" "$box2_y" "$work/message-2.ppm"
 damaged_before=$(grep -Ec "wl_surface@$surface\.damage_buffer" "$work/program.log")
 message_box "the switch" "$switch_x" "$switch_y" "$work/message-1.ppm"
@@ -220,39 +246,25 @@ repeats=$(( $(grep -c "wl_surface@$surface\.damage_buffer" "$work/program.log") 
 log_has 'wl_keyboard@[0-9]+\.repeat_info\(' || fail "weston sent no repeat rate"
 ((repeats >= 5)) || fail "holding Tab for 1.5 s moved the focus $repeats times: the key did not repeat"
 
-# libdecor 0.1.1's cairo plugin frames the window on weston: a title bar
-# right above it, ending in minimise, maximise and close buttons.
-title_h=24
-button_w=32
-# title_button N: the centre of the Nth button from the right (1 close, 2
-# maximise, 3 minimise) in $bx,$by.
-title_button() {
-  bx=$((wx + window_w - $1 * button_w + button_w / 2))
-  by=$((wy - title_h / 2))
-}
-# click_title_button N: clicks it; true once the program has read the release.
-click_title_button() {
-  local released
-  released=$(grep -Ec 'wl_pointer@[0-9]+\.button\([0-9]+, [0-9]+, 272, 0\)' "$work/program.log")
-  title_button "$1"
-  pointer_to "$bx" "$by" && xdo click 1 || return 1
-  read_release() {
-    (($(grep -Ec 'wl_pointer@[0-9]+\.button\([0-9]+, [0-9]+, 272, 0\)' "$work/program.log") > released))
-  }
-  wait_for "$step_timeout" read_release
-}
-log_has "wl_subsurface@[0-9]+\.set_position\(0, -$title_h\)" ||
+# Weston draws no title bars: the program's own is a subsurface right above
+# the window (28 pixels and a 1-pixel border at scale 1) with no buttons.
+title_h=28
+log_has "wl_subsurface@[0-9]+\.set_position\(-1, -$((title_h + 1))\)" ||
   fail "no title bar ${title_h} pixels high right above the window"
-
-# Maximise and minimise do nothing: no request for either, and the window
-# where it was.
-click_title_button 2 || fail "the maximise button's click did not reach the program"
-click_title_button 3 || fail "the minimise button's click did not reach the program"
+# Dragging it moves the window: the program asks weston to move it, and the
+# window's surface is found further right and down.
+pointer_to $((wx + 40)) $((wy - title_h / 2)) && xdo mousedown 1 || fail "xdotool could not press on the title bar"
+wait_for "$step_timeout" log_has 'xdg_toplevel@[0-9]+\.move\(wl_seat@' ||
+  fail "a press on the title bar did not ask the compositor to move the window"
+xdo mousemove_relative -- 60 40 && sleep 0.2 && xdo mousemove_relative -- 20 10 && xdo mouseup 1 ||
+  fail "xdotool could not drag the title bar"
 sleep 0.3
+locate "$surface" || fail "the pointer never entered the window after it was dragged"
+((left > wx && top > wy)) || fail "dragging the title bar did not move the window (from $wx,$wy to $left,$top)"
+wx=$left
+wy=$top
 ! log_has 'xdg_toplevel@[0-9]+\.set_(maximized|minimized|fullscreen)\(' ||
-  fail "a title bar button asked to maximise or minimise the fixed-size dialog"
-{ probe "$surface" $((wx + 5)) $((wy + 5)) $((step_timeout * 20)) && ((sx == 5 && sy == 5)); } ||
-  fail "the window is not where it was after its maximise and minimise buttons"
+  fail "the title bar asked to maximise or minimise the fixed-size dialog"
 
 # Escape ends the program with exit code 0.
 xdo key Escape || fail "xdotool could not type Escape"
@@ -262,18 +274,4 @@ status=$?
 program_pid=""
 [[ $status -eq 0 ]] || fail "the program ended with exit code $status after Escape: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
 
-# Started again: the title bar's close button ends it as the compositor's close request does, with exit code 0.
-start_program
-wait_for "$step_timeout" buffer_made "$window_w" "$window_h" || fail "the program started again showed no window"
-surface=$(main_surface)
-locate "$surface" || fail "the window started again: the pointer never entered its surface"
-wx=$left
-wy=$top
-click_title_button 1 || fail "the close button's click did not reach the program"
-wait_for "$step_timeout" program_ended || fail "the title bar's close button did not end the program"
-wait "$program_pid"
-status=$?
-program_pid=""
-[[ $status -eq 0 ]] ||
-  fail "the program ended with exit code $status after its close button: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
 echo "$test_name: passed"

@@ -36,8 +36,12 @@ wait_for "$step_timeout" shown || fail "the window's surface was not damaged who
 log_has "wl_surface@$surface\.attach\(wl_buffer@" || fail "no buffer was attached to the window's surface"
 log_has 'set_max_size\(' || fail "the window's size is not fixed (no maximum size)"
 
-# The screenshot: the client area is where the window's face colour is, and
-# it must show exactly the headless display's frame.
+# The screenshot: weston draws no title bars, so the program draws its own,
+# a border and a title bar around the window. All that differs from the
+# background is that frame: its top shows the title bar the headless painter
+# draws ("Caption", no buttons; active or not, as weston chose), and inside it
+# the client area shows exactly the headless display's frame.
+read -r title_w title_h < <(identify -format "%w %h\n" "$work/title-window-active.ppm")
 matches_reference() {
   rm -f "$work"/wayland-screenshot-*.png
   (cd "$work" && weston-screenshooter >/dev/null 2>&1) || return 1
@@ -46,18 +50,28 @@ matches_reference() {
   [[ -n "$shot" ]] || return 1
   cp "$shot" "$work/last-shot.png"
   local box
-  box=$(convert "$shot" -fill black +opaque "#F0F0F0" -format "%@" info:)
+  box=$(convert "$shot" -fill black -opaque "#204060" -format "%@" info: 2>/dev/null)
   [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  [[ "${BASH_REMATCH[1]}x${BASH_REMATCH[2]}" == "${window_w}x${window_h}" ]] || return 1
-  convert "$shot" -crop "$box" +repage "$work/client.png" || return 1
-  local differing
-  differing=$(compare -metric AE "$work/client.png" "$work/window-start.ppm" null: 2>&1)
-  [[ "$differing" == 0 ]]
+  local frame_x=${BASH_REMATCH[3]} frame_y=${BASH_REMATCH[4]} border=$(((title_w - window_w) / 2))
+  [[ "${BASH_REMATCH[1]}x${BASH_REMATCH[2]}" == "${title_w}x$((title_h + window_h + border))" ]] || return 1
+  convert "$shot" -crop "${window_w}x${window_h}+$((frame_x + border))+$((frame_y + title_h))" +repage \
+    "$work/client.png" || return 1
+  [[ $(compare -metric AE "$work/client.png" "$work/window-start.ppm" null: 2>&1) == 0 ]] || return 1
+  convert "$shot" -crop "${title_w}x${title_h}+${frame_x}+${frame_y}" +repage "$work/title.png" || return 1
+  [[ $(compare -metric AE "$work/title.png" "$work/title-window-active.ppm" null: 2>&1) == 0 ||
+     $(compare -metric AE "$work/title.png" "$work/title-window-inactive.ppm" null: 2>&1) == 0 ]]
 }
 if ! wait_for "$step_timeout" matches_reference; then
   cp "$work/last-shot.png" "${TMPDIR:-/tmp}/wayland_test-shot.png" 2>/dev/null
-  fail "the screen does not show the headless frame (screenshot kept as ${TMPDIR:-/tmp}/wayland_test-shot.png)"
+  fail "the screen does not show the headless frame in our title bar (screenshot kept as ${TMPDIR:-/tmp}/wayland_test-shot.png)"
 fi
+
+# What is loaded to draw that: nothing but our own code. The Wayland module
+# is mapped (so the list is the one of a Wayland start), no title bar library.
+maps=$(cat "/proc/$program_pid/maps" 2>/dev/null) || fail "cannot read the program's /proc/$program_pid/maps"
+grep -q 'libwayland-client' <<<"$maps" || fail "libwayland-client is not mapped: not a Wayland start?"
+drawing=$(grep -Eo '[^/ ]*(libdecor|cairo|pango)[^/ ]*$' <<<"$maps" | sort -u | tr '\n' ' ')
+[[ -z "$drawing" ]] || fail "the program maps libraries for drawing title bars: $drawing"
 
 # [2] The compositor goes away: the program says so and ends with status 3.
 stop_weston

@@ -98,12 +98,9 @@ stop_weston() {
 
 # start_program: the program with its protocol traffic in $work/program.log.
 start_program() {
-  local suppressions
-  suppressions="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan-suppressions.txt"
   # There before the program starts, so that reading it at once finds it.
   : >"$work/program.log"
-  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions:print_suppressions=0" \
-    WAYLAND_DEBUG=1 "$quindle" >"$work/program.out" 2>"$work/program.log" &
+  WAYLAND_DEBUG=1 "$quindle" >"$work/program.out" 2>"$work/program.log" &
   program_pid=$!
 }
 

@@ -1,7 +1,7 @@
 // The Wayland display: the real screen, through libwayland-client.
 //
 // [SECTION] Globals and outputs
-// [SECTION] Toplevels: plain xdg_toplevel or a libdecor frame
+// [SECTION] Toplevels and their frames
 // [SECTION] Surfaces
 // [SECTION] Presenting
 // [SECTION] Reading the connection
@@ -20,16 +20,21 @@
 #include <utility>
 #include <vector>
 
-#include <libdecor.h>
+#include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
 #include "fractional-scale-v1-client-protocol.h"
+#include "runtime/display/wayland/RoundTrip.h"
 #include "runtime/display/wayland/ShmBuffers.h"
 #include "runtime/display/wayland/SurfaceScale.h"
+#include "runtime/display/wayland/TitleBarLayout.h"
+#include "runtime/display/wayland/WaylandFrame.h"
 #include "runtime/display/wayland/WaylandSeat.h"
 #include "runtime/paint/Windows1252.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "gtk-shell-client-protocol.h"
+#include "xdg-dialog-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace runtime {
@@ -42,6 +47,7 @@ constexpr std::uint32_t kCompositorVersion = 4;  // wl_surface.damage_buffer
 constexpr std::uint32_t kSeatVersion = 5;
 constexpr std::uint32_t kOutputVersion = 2;      // wl_output.scale
 constexpr std::uint32_t kWmBaseVersion = 1;
+constexpr std::uint32_t kGtkShellVersion = 4;  // gtk_surface1.release
 constexpr int kConfigureRoundTrips = 10;         // a compositor that never configures a toplevel is broken
 constexpr const char* kAppId = "org.quindle.Quindle";
 constexpr Size kUnknownScreen{1024, 768};
@@ -59,12 +65,18 @@ struct Surface {
   WaylandDisplay* display = nullptr;
   SurfaceId id = 0;
   wl_surface* surface = nullptr;
-  // Either a plain toplevel with the compositor's decoration ...
+  SurfaceKind kind = SurfaceKind::Dialog;
+  std::string title;  // Windows-1252, for our own title bar
   xdg_surface* xdg = nullptr;
   xdg_toplevel* toplevel = nullptr;
   zxdg_toplevel_decoration_v1* decoration = nullptr;
-  // ... or a libdecor frame, which has a toplevel of its own.
-  libdecor_frame* frame = nullptr;
+  xdg_dialog_v1* dialog = nullptr;
+  gtk_surface1* gtk_surface = nullptr;  // where xdg-dialog is not offered: the modal mark
+  // Our own title bar and border, while the compositor draws none: without
+  // xdg-decoration, or when it answers client-side.
+  bool client_side = true;
+  std::unique_ptr<WaylandFrame> frame;
+  FrameState state = FrameState::Inactive;  // by the toplevel's activated state
   wp_viewport* viewport = nullptr;
   wp_fractional_scale_v1* fractional = nullptr;
   // The scale: what the surface is shown at (its window laid out at that
@@ -80,7 +92,6 @@ struct Surface {
   std::unique_ptr<ShmBuffers> buffers;
   bool configured = false;
   bool shown = false;  // a buffer was attached
-  bool active = false;  // by the last libdecor configure
 };
 
 class WaylandDisplay final : public Display {
@@ -112,7 +123,12 @@ class WaylandDisplay final : public Display {
   void OnOutputDone() {
     for (auto& [id, surface] : surfaces_) FollowScale(*surface);
   }
-  void OnDecorError(const char* message) { NoteLost(std::string("the window decorations failed: ") + message); }
+  void OnConfigure(Surface& surface) { UpdateFrame(surface); }
+  // A button pressed on a surface that is not a window's: our title bar's.
+  void OnFramePress(wl_surface* surface, wl_seat* seat, std::uint32_t serial, std::uint32_t button, double x,
+                    double y);
+  void SetFramePainter(FramePainter* painter) override;
+  void Sync() { RoundTrip(display_, std::chrono::steady_clock::now() + kAnswerTimeout); }
   xdg_wm_base* WmBase() const { return wm_base_; }
   std::vector<Output>& Outputs() { return outputs_; }
 
@@ -120,6 +136,11 @@ class WaylandDisplay final : public Display {
   int Scale120() const;
   bool MakeToplevel(Surface& surface, const SurfaceOptions& options, Surface* owner);
   void Release(Surface& surface);
+  // Makes, lays out and paints our own frame, or drops it, as the surface's
+  // decoration mode now says, and fixes the window's size with it.
+  void UpdateFrame(Surface& surface);
+  // The compositor did not answer within the bound: the display is lost.
+  void NoteTimeout();
   // Asks the runtime to lay the surface's window out again when the scale it
   // should be shown at changes.
   void FollowScale(Surface& surface);
@@ -137,12 +158,11 @@ class WaylandDisplay final : public Display {
     }
     return 0;
   }
-  // Only libdecor makes surfaces this display does not know (its frames'):
-  // one of them has the keyboard for the window the compositor made active.
+  // The window whose title bar has the keyboard is the one whose keys it gets.
   SurfaceId KeyWindowOf(wl_surface* surface) const {
-    if (const SurfaceId own = SurfaceOf(surface); own != 0 || !decor_) return own;
+    if (const SurfaceId own = SurfaceOf(surface); own != 0) return own;
     for (const auto& [id, entry] : surfaces_) {
-      if (entry->active) return id;
+      if (entry->frame && entry->frame->Surface() == surface) return id;
     }
     return 0;
   }
@@ -160,10 +180,13 @@ class WaylandDisplay final : public Display {
   xdg_wm_base* wm_base_ = nullptr;
   wl_seat* seat_global_ = nullptr;
   zxdg_decoration_manager_v1* decoration_manager_ = nullptr;
+  wl_subcompositor* subcompositor_ = nullptr;
+  xdg_wm_dialog_v1* dialog_manager_ = nullptr;
+  gtk_shell1* gtk_shell_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
   wp_fractional_scale_manager_v1* fractional_manager_ = nullptr;
   std::vector<Output> outputs_;
-  libdecor* decor_ = nullptr;  // only without the compositor's decorations
+  FramePainter* frame_painter_ = nullptr;
   std::unique_ptr<Seat> seat_;
   std::map<SurfaceId, std::unique_ptr<Surface>> surfaces_;
   SurfaceId next_id_ = 1;
@@ -238,6 +261,12 @@ void WaylandDisplay::OnGlobal(wl_registry* registry, std::uint32_t name, const c
   } else if (which == zxdg_decoration_manager_v1_interface.name) {
     decoration_manager_ =
         Bind<zxdg_decoration_manager_v1>(registry, name, zxdg_decoration_manager_v1_interface, version, 1);
+  } else if (which == wl_subcompositor_interface.name) {
+    subcompositor_ = Bind<wl_subcompositor>(registry, name, wl_subcompositor_interface, version, 1);
+  } else if (which == xdg_wm_dialog_v1_interface.name) {
+    dialog_manager_ = Bind<xdg_wm_dialog_v1>(registry, name, xdg_wm_dialog_v1_interface, version, 1);
+  } else if (which == gtk_shell1_interface.name) {
+    gtk_shell_ = Bind<gtk_shell1>(registry, name, gtk_shell1_interface, version, kGtkShellVersion);
   } else if (which == wp_viewporter_interface.name) {
     viewporter_ = Bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
   } else if (which == wp_fractional_scale_manager_v1_interface.name) {
@@ -276,7 +305,7 @@ Size WaylandDisplay::ScreenSize() const {
   return kUnknownScreen;
 }
 
-// [SECTION] Toplevels: plain xdg_toplevel or a libdecor frame
+// [SECTION] Toplevels and their frames
 
 // An acknowledged configure takes effect at the next commit: a surface that
 // shows a buffer already commits again at once, keeping that buffer.
@@ -288,13 +317,23 @@ void XdgSurfaceConfigure(void* data, xdg_surface* xdg, std::uint32_t serial) {
   auto* surface = static_cast<Surface*>(data);
   xdg_surface_ack_configure(xdg, serial);
   surface->configured = true;
+  surface->display->OnConfigure(*surface);
   CommitIfShown(*surface);
 }
 
 const xdg_surface_listener kXdgSurfaceListener = {XdgSurfaceConfigure};
 
-// The size is fixed: whatever size the compositor suggests, the window keeps its own.
-void ToplevelConfigure(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}
+// The size is fixed: whatever size the compositor suggests, the window keeps
+// its own. Of the states, only activated shows: in our own title bar.
+void ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t, std::int32_t, wl_array* states) {
+  auto* surface = static_cast<Surface*>(data);
+  bool activated = false;
+  const auto* state = static_cast<const std::uint32_t*>(states->data);
+  for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i) {
+    if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED) activated = true;
+  }
+  surface->state = activated ? FrameState::Active : FrameState::Inactive;
+}
 
 void ToplevelClose(void* data, xdg_toplevel*) {
   auto* surface = static_cast<Surface*>(data);
@@ -307,46 +346,12 @@ void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
                                                  ToplevelCapabilities};
 
-void DecorationConfigure(void*, zxdg_toplevel_decoration_v1*, std::uint32_t) {}
+// Applies with the xdg_surface.configure that follows it.
+void DecorationConfigure(void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+  static_cast<Surface*>(data)->client_side = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE;
+}
 
 const zxdg_toplevel_decoration_v1_listener kDecorationListener = {DecorationConfigure};
-
-void FrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
-  auto* surface = static_cast<Surface*>(data);
-  libdecor_window_state window_state = LIBDECOR_WINDOW_STATE_NONE;
-  if (libdecor_configuration_get_window_state(configuration, &window_state)) {
-    surface->active = (window_state & LIBDECOR_WINDOW_STATE_ACTIVE) != 0;
-  }
-  libdecor_state* state = libdecor_state_new(surface->geometry.surface.width, surface->geometry.surface.height);
-  libdecor_frame_commit(frame, state, configuration);
-  libdecor_state_free(state);
-  surface->configured = true;
-  CommitIfShown(*surface);
-}
-
-void FrameClose(libdecor_frame*, void* data) {
-  auto* surface = static_cast<Surface*>(data);
-  surface->display->OnClose(*surface);
-}
-
-void FrameCommit(libdecor_frame*, void* data) { wl_surface_commit(static_cast<Surface*>(data)->surface); }
-
-void FrameDismissPopup(libdecor_frame*, const char*, void*) {}
-
-libdecor_frame_interface kFrameInterface = {FrameConfigure, FrameClose, FrameCommit, FrameDismissPopup,
-                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                            nullptr, nullptr, nullptr, nullptr};
-
-void DecorError(libdecor*, libdecor_error, const char* message);
-libdecor_interface kDecorInterface = {DecorError, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr,    nullptr, nullptr, nullptr, nullptr};
-// libdecor's error callback is given no user data: the display that made
-// the libdecor context is remembered here, in this file only, while it lives.
-WaylandDisplay* decorated_display = nullptr;
-
-void DecorError(libdecor*, libdecor_error, const char* message) {
-  if (decorated_display) decorated_display->OnDecorError(message ? message : "unknown error");
-}
 
 void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
   auto* surface = static_cast<Surface*>(data);
@@ -396,44 +401,96 @@ void WaylandDisplay::FollowScale(Surface& surface) {
 }
 
 bool WaylandDisplay::MakeToplevel(Surface& surface, const SurfaceOptions& options, Surface* owner) {
-  const Size size = surface.geometry.surface;
   const std::string title = Windows1252ToUtf8(options.title);
-  if (decor_) {
-    surface.frame = libdecor_decorate(decor_, surface.surface, &kFrameInterface, &surface);
-    if (!surface.frame) return false;
-    libdecor_frame_set_title(surface.frame, title.c_str());
-    libdecor_frame_set_app_id(surface.frame, kAppId);
-    libdecor_frame_set_min_content_size(surface.frame, size.width, size.height);
-    libdecor_frame_set_max_content_size(surface.frame, size.width, size.height);
-    // libdecor 0.1.1's cairo plugin draws its minimise, maximise and close
-    // buttons whatever the capabilities say; an unset capability only makes
-    // its button do nothing. Without resize and minimise, those two do
-    // nothing and the size stays fixed. Close is kept: the close button that
-    // is drawn anyway acts as the compositor's close request does.
-    libdecor_frame_unset_capabilities(
-        surface.frame, static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN |
-                                                          LIBDECOR_ACTION_MINIMIZE));
-    if (owner && owner->frame) libdecor_frame_set_parent(surface.frame, owner->frame);
-    libdecor_frame_map(surface.frame);
-    return true;
-  }
+  surface.kind = options.kind;
+  surface.title = options.title;
   surface.xdg = xdg_wm_base_get_xdg_surface(wm_base_, surface.surface);
   xdg_surface_add_listener(surface.xdg, &kXdgSurfaceListener, &surface);
   surface.toplevel = xdg_surface_get_toplevel(surface.xdg);
   xdg_toplevel_add_listener(surface.toplevel, &kToplevelListener, &surface);
   xdg_toplevel_set_title(surface.toplevel, title.c_str());
   xdg_toplevel_set_app_id(surface.toplevel, kAppId);
-  xdg_toplevel_set_min_size(surface.toplevel, size.width, size.height);
-  xdg_toplevel_set_max_size(surface.toplevel, size.width, size.height);
-  if (owner && owner->toplevel) xdg_toplevel_set_parent(surface.toplevel, owner->toplevel);
+  if (owner && owner->toplevel) {
+    xdg_toplevel_set_parent(surface.toplevel, owner->toplevel);
+    // Where offered, the compositor learns that the box is a modal dialog of
+    // its owner, and may place and show it as one (centred over it, say).
+    if (dialog_manager_) {
+      surface.dialog = xdg_wm_dialog_v1_get_xdg_dialog(dialog_manager_, surface.toplevel);
+      xdg_dialog_v1_set_modal(surface.dialog);
+    } else if (gtk_shell_) {
+      // GNOME's compositor before xdg-dialog: without the mark it puts a
+      // transient toplevel at its parent's lower-left corner, with it
+      // centred over the parent, as it places GTK's dialogs.
+      surface.gtk_surface = gtk_shell1_get_gtk_surface(gtk_shell_, surface.surface);
+      gtk_surface1_set_modal(surface.gtk_surface);
+    }
+  }
+  // The dialog asks for the compositor's title bar. A message box asks to
+  // draw its own: the compositor's may offer a close button, and the box
+  // cannot be closed but with OK; ours has none. What the compositor answers
+  // comes with the first configure; without xdg-decoration it is always ours.
+  surface.client_side = !decoration_manager_ || options.kind == SurfaceKind::MessageBox;
   if (decoration_manager_) {
     surface.decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(decoration_manager_, surface.toplevel);
     zxdg_toplevel_decoration_v1_add_listener(surface.decoration, &kDecorationListener, &surface);
-    zxdg_toplevel_decoration_v1_set_mode(surface.decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    zxdg_toplevel_decoration_v1_set_mode(surface.decoration, surface.client_side
+                                                                 ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE
+                                                                 : ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
   }
+  UpdateFrame(surface);
   // The first commit, without a buffer, asks for the first configure.
   wl_surface_commit(surface.surface);
   return true;
+}
+
+void WaylandDisplay::UpdateFrame(Surface& surface) {
+  if (!surface.toplevel) return;
+  const bool own = surface.client_side && subcompositor_ != nullptr;
+  if (own && !surface.frame) {
+    surface.frame = std::make_unique<WaylandFrame>(FrameGlobals{compositor_, subcompositor_, shm_, viewporter_},
+                                                   surface.surface, surface.title);
+  } else if (!own && surface.frame) {
+    surface.frame.reset();
+  }
+  Size size = surface.geometry.surface;
+  if (surface.frame) {
+    surface.frame->Update(size, surface.scale120, surface.state, frame_painter_);
+    // The window is the frame and what it surrounds; its size stays fixed.
+    const FrameLayout& layout = surface.frame->Layout();
+    size = layout.geometry.surface;
+    xdg_surface_set_window_geometry(surface.xdg, layout.offset.x, layout.offset.y, size.width, size.height);
+  } else {
+    xdg_surface_set_window_geometry(surface.xdg, 0, 0, size.width, size.height);
+  }
+  xdg_toplevel_set_min_size(surface.toplevel, size.width, size.height);
+  xdg_toplevel_set_max_size(surface.toplevel, size.width, size.height);
+}
+
+void WaylandDisplay::SetFramePainter(FramePainter* painter) {
+  frame_painter_ = painter;
+  for (auto& [id, surface] : surfaces_) {
+    if (!surface->frame) continue;
+    UpdateFrame(*surface);
+    CommitIfShown(*surface);
+  }
+  Flush();
+}
+
+void WaylandDisplay::OnFramePress(wl_surface* on, wl_seat* seat, std::uint32_t serial, std::uint32_t button,
+                                  double x, double y) {
+  for (auto& [id, surface] : surfaces_) {
+    if (!surface->frame || surface->frame->Surface() != on) continue;
+    if (HitTest(surface->frame->Layout(), x, y) != FrameArea::TitleBar) return;
+    if (button == BTN_LEFT) {
+      xdg_toplevel_move(surface->toplevel, seat, serial);
+    } else if (button == BTN_RIGHT) {
+      // In the window's geometry, whose corner is the frame's.
+      xdg_toplevel_show_window_menu(surface->toplevel, seat, serial, static_cast<std::int32_t>(x),
+                                    static_cast<std::int32_t>(y));
+    }
+    Flush();
+    return;
+  }
 }
 
 // [SECTION] Surfaces
@@ -468,9 +525,12 @@ SurfaceId WaylandDisplay::CreateSurface(const SurfaceOptions& options) {
   Surface& made = *surfaces_.emplace(id, std::move(surface)).first->second;
   bool configured = MakeToplevel(made, options, parent);
   // Nothing may be attached before the first configure: wait for it here, so
-  // that the runtime may present as soon as it has painted.
+  // that the runtime may present as soon as it has painted; within the bound.
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
   for (int trip = 0; configured && trip < kConfigureRoundTrips && !made.configured; ++trip) {
-    if (wl_display_roundtrip(display_) < 0) break;
+    const TripResult result = RoundTrip(display_, deadline);
+    if (result == TripResult::TimedOut) NoteTimeout();
+    if (result != TripResult::Answered) break;
   }
   CheckConnection();
   if (!configured || !made.configured) {
@@ -486,10 +546,19 @@ void WaylandDisplay::Release(Surface& surface) {
   if (seat_) seat_->Forget(surface.id);
   if (surface.fractional) wp_fractional_scale_v1_destroy(surface.fractional);
   if (surface.viewport) wp_viewport_destroy(surface.viewport);
+  if (surface.dialog) xdg_dialog_v1_destroy(surface.dialog);
+  if (surface.gtk_surface) {
+    // Before version 4 the object has no destructor: it goes with the surface.
+    if (gtk_surface1_get_version(surface.gtk_surface) >= GTK_SURFACE1_RELEASE_SINCE_VERSION) {
+      gtk_surface1_release(surface.gtk_surface);
+    } else {
+      gtk_surface1_destroy(surface.gtk_surface);
+    }
+  }
   if (surface.decoration) zxdg_toplevel_decoration_v1_destroy(surface.decoration);
+  surface.frame.reset();
   if (surface.toplevel) xdg_toplevel_destroy(surface.toplevel);
   if (surface.xdg) xdg_surface_destroy(surface.xdg);
-  if (surface.frame) libdecor_frame_unref(surface.frame);
   if (surface.surface) wl_surface_destroy(surface.surface);
   surface = {};
 }
@@ -551,19 +620,7 @@ void WaylandDisplay::ApplyGeometry(Surface& surface, const BufferGeometry& geome
   const Size size = geometry.surface;
   if (size != surface.geometry.surface) {
     // The window's size in surface units moved with the rounding of its new
-    // layout: it stays fixed, at that size. First, while the old buffer and
-    // scale are still in place: libdecor may commit the surface here.
-    if (surface.toplevel) {
-      xdg_toplevel_set_min_size(surface.toplevel, size.width, size.height);
-      xdg_toplevel_set_max_size(surface.toplevel, size.width, size.height);
-    }
-    if (surface.frame) {
-      libdecor_frame_set_min_content_size(surface.frame, size.width, size.height);
-      libdecor_frame_set_max_content_size(surface.frame, size.width, size.height);
-      libdecor_state* state = libdecor_state_new(size.width, size.height);
-      libdecor_frame_commit(surface.frame, state, nullptr);
-      libdecor_state_free(state);
-    }
+    // layout: it stays fixed, at that size (UpdateFrame, below).
   }
   if (geometry.buffer != surface.geometry.buffer) {
     // The compositor may still read one of the old buffers: wl_shm lets a
@@ -579,9 +636,17 @@ void WaylandDisplay::ApplyGeometry(Surface& surface, const BufferGeometry& geome
   }
   wl_surface_set_buffer_scale(surface.surface, geometry.buffer_scale);
   surface.geometry = geometry;
+  // The frame follows the new size and scale in the same commit.
+  UpdateFrame(surface);
 }
 
 // [SECTION] Reading the connection
+
+void WaylandDisplay::NoteTimeout() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  NoteLost(std::string("the Wayland compositor ") + (name ? name : "wayland-0") + " did not answer within " +
+           std::to_string(kAnswerTimeout.count()) + " s");
+}
 
 void WaylandDisplay::CheckConnection() {
   if (const int error = wl_display_get_error(display_); error != 0) {
@@ -636,14 +701,15 @@ WaylandDisplay::~WaylandDisplay() {
   for (auto& [id, surface] : surfaces_) Release(*surface);
   surfaces_.clear();
   seat_.reset();
-  if (decor_) libdecor_unref(decor_);
-  if (decorated_display == this) decorated_display = nullptr;
   // Each removal erases from outputs_: take the first until none is left.
   while (!outputs_.empty()) OnGlobalRemove(outputs_.front().name);
   if (seat_global_) wl_seat_destroy(seat_global_);
   if (fractional_manager_) wp_fractional_scale_manager_v1_destroy(fractional_manager_);
   if (viewporter_) wp_viewporter_destroy(viewporter_);
   if (decoration_manager_) zxdg_decoration_manager_v1_destroy(decoration_manager_);
+  if (dialog_manager_) xdg_wm_dialog_v1_destroy(dialog_manager_);
+  if (gtk_shell_) gtk_shell1_destroy(gtk_shell_);
+  if (subcompositor_) wl_subcompositor_destroy(subcompositor_);
   if (wm_base_) xdg_wm_base_destroy(wm_base_);
   if (shm_) wl_shm_destroy(shm_);
   if (compositor_) wl_compositor_destroy(compositor_);
@@ -652,12 +718,23 @@ WaylandDisplay::~WaylandDisplay() {
 }
 
 std::expected<void, std::string> WaylandDisplay::Start() {
+  // Every wait of the set-up together has the bound: a compositor that
+  // accepted the connection but never answers would otherwise hang it.
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+  auto trip = [this, deadline]() -> std::expected<void, std::string> {
+    switch (RoundTrip(display_, deadline)) {
+      case TripResult::Answered: return {};
+      case TripResult::TimedOut: NoteTimeout(); break;
+      case TripResult::Failed: CheckConnection(); break;
+    }
+    return std::unexpected(lost_.value_or("the Wayland compositor did not answer"));
+  };
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, this);
   // One trip for the globals; the seat's listener must be in place before
   // the second, which brings what binding them sent (outputs' scales, the
   // seat's capabilities): an event for an object without a listener is lost.
-  if (wl_display_roundtrip(display_) < 0) return std::unexpected("the Wayland compositor did not answer");
+  if (auto answered = trip(); !answered) return answered;
   if (!compositor_) return std::unexpected("the Wayland compositor offers no wl_compositor of version 4");
   if (!shm_) return std::unexpected("the Wayland compositor offers no wl_shm");
   if (!wm_base_) return std::unexpected("the Wayland compositor offers no xdg_wm_base (xdg-shell)");
@@ -673,23 +750,33 @@ std::expected<void, std::string> WaylandDisplay::Start() {
                     auto found = surfaces_.find(id);
                     return found == surfaces_.end() ? kScaleDenominator : found->second->scale120;
                   },
-                  [this](InputEvent input) { pending_.push_back(std::move(input)); }, cursor_scale};
+                  [this](InputEvent input) { pending_.push_back(std::move(input)); }, cursor_scale,
+                  [this](wl_surface* surface, wl_seat* seat, std::uint32_t serial, std::uint32_t button, double x,
+                         double y) { OnFramePress(surface, seat, serial, button, x, y); }};
     seat_ = std::make_unique<Seat>(std::exchange(seat_global_, nullptr), compositor_, shm_, std::move(host));
   }
-  if (!decoration_manager_) {
-    decorated_display = this;
-    decor_ = libdecor_new(display_, &kDecorInterface);
-    if (!decor_) return std::unexpected("libdecor could not be started for the window decorations");
-    if (wl_display_roundtrip(display_) < 0) return std::unexpected("the Wayland compositor did not answer");
-  }
-  if (wl_display_roundtrip(display_) < 0) return std::unexpected("the Wayland compositor did not answer");
-  return {};
+  return trip();
 }
 
 }  // namespace
 
+void SyncWaylandDisplay(Display& display) {
+  if (auto* wayland = dynamic_cast<WaylandDisplay*>(&display)) wayland->Sync();
+}
+
+// libwayland's own messages would reach standard error beside ours, which
+// already say what went wrong: they are dropped.
+void QuietLog(const char*, va_list) {}
+
 std::expected<std::unique_ptr<Display>, std::string> OpenWaylandDisplay() {
+  wl_log_set_handler_client(QuietLog);
   const char* name = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  const bool named_by_path = name && name[0] == '/';
+  if (!std::getenv("WAYLAND_SOCKET") && !named_by_path && (!runtime_dir || runtime_dir[0] == '\0')) {
+    return std::unexpected(std::string("cannot connect to the Wayland compositor ") + (name ? name : "wayland-0") +
+                           ": XDG_RUNTIME_DIR is not set");
+  }
   wl_display* display = wl_display_connect(nullptr);
   if (!display) {
     return std::unexpected(std::string("cannot connect to the Wayland compositor ") + (name ? name : "wayland-0"));

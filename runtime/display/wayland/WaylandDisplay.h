@@ -2,9 +2,14 @@
 //
 // Implements: top-level surfaces as fixed-size xdg_toplevels (minimum =
 // maximum size) titled in UTF-8, decorated by the compositor where it offers
-// xdg-decoration and by libdecor otherwise (a title bar without close,
-// maximise, minimise or resize); message boxes the same with their owner as
-// parent. Presenting copies the presented area of the window's frame into a
+// xdg-decoration and draws them, and otherwise by a title bar and border of
+// our own (WaylandFrame: the caption, no buttons; dragging it moves the
+// window, the right button opens the compositor's window menu, its look
+// follows the activated state); message boxes with their owner as parent,
+// marked as its modal dialog through xdg-dialog where offered, and asking
+// for our own title bar even where the compositor would draw one, whose
+// close button would do nothing. Setting up the connection, and waiting for
+// a surface's first configure, are bounded in time (RoundTrip.h). Presenting copies the presented area of the window's frame into a
 // released wl_shm buffer (two per surface, memfd) and damages only that area.
 // The scale: a surface's is the largest scale of the outputs it is on
 // (wl_surface.enter and leave), or the compositor's preferred fractional scale
@@ -32,5 +37,10 @@ namespace runtime {
 
 // Connects to the compositor named by $WAYLAND_DISPLAY (wayland-0 when unset).
 std::expected<std::unique_ptr<Display>, std::string> OpenWaylandDisplay();
+
+// Waits until the compositor has handled everything sent so far (a round
+// trip), so that what was presented has reached it; for measuring start-up.
+// Does nothing to a display that OpenWaylandDisplay did not make.
+void SyncWaylandDisplay(Display& display);
 
 }  // namespace runtime

@@ -1,7 +1,7 @@
 // What passes between the runtime and the loadable module that holds the Wayland display.
 //
-// The Wayland display brings libwayland-client, libwayland-cursor, libdecor,
-// xkbcommon and libffi: six libraries that an X11 session never uses and
+// The Wayland display brings libwayland-client, libwayland-cursor, xkbcommon
+// and libffi: four libraries that an X11 session never uses and
 // would otherwise load at every start. They live in a module of their own,
 // loaded when the Wayland display is the one to open (WaylandLoader.h). The
 // module hands out a Display, which the program uses only through its

@@ -42,6 +42,10 @@ struct Seat::State {
   wl_pointer* pointer = nullptr;
   wl_keyboard* keyboard = nullptr;
   SurfaceId pointer_focus = 0;
+  // The pointer is on a surface that is no window's (a title bar), there.
+  wl_surface* pointer_on_frame = nullptr;
+  double frame_x = 0;
+  double frame_y = 0;
   SurfaceId keyboard_focus = 0;
   // The keyboard is on a surface of a window's frame: the window is looked
   // up at each key, since the compositor may tell which one is active later.
@@ -172,24 +176,37 @@ using State = Seat::State;
 void PointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
   auto* state = static_cast<State*>(data);
   state->pointer_focus = surface ? state->host.surface_of(surface) : 0;
-  // The decorations' surfaces are libdecor's, and so is their cursor.
+  state->pointer_on_frame = state->pointer_focus == 0 ? surface : nullptr;
+  state->frame_x = wl_fixed_to_double(x);
+  state->frame_y = wl_fixed_to_double(y);
+  if (surface) state->ShowCursor(serial);
   if (state->pointer_focus == 0) return;
-  state->ShowCursor(serial);
   state->last_position = state->Position(state->pointer_focus, x, y);
   state->Emit(InputEvent::Type::MouseMove, state->pointer_focus, state->last_position);
 }
 
-void PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface*) { static_cast<State*>(data)->pointer_focus = 0; }
+void PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
+  auto* state = static_cast<State*>(data);
+  state->pointer_focus = 0;
+  state->pointer_on_frame = nullptr;
+}
 
 void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
   auto* state = static_cast<State*>(data);
+  state->frame_x = wl_fixed_to_double(x);
+  state->frame_y = wl_fixed_to_double(y);
   if (state->pointer_focus == 0) return;
   state->last_position = state->Position(state->pointer_focus, x, y);
   state->Emit(InputEvent::Type::MouseMove, state->pointer_focus, state->last_position);
 }
 
-void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t pressed) {
+void PointerButton(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t button,
+                   std::uint32_t pressed) {
   auto* state = static_cast<State*>(data);
+  if (state->pointer_on_frame && pressed == WL_POINTER_BUTTON_STATE_PRESSED && state->host.frame_press) {
+    state->host.frame_press(state->pointer_on_frame, state->seat, serial, button, state->frame_x, state->frame_y);
+    return;
+  }
   if (button != BTN_LEFT) return;
   state->Emit(pressed == WL_POINTER_BUTTON_STATE_PRESSED ? InputEvent::Type::MouseDown : InputEvent::Type::MouseUp,
               state->pointer_focus, state->last_position);

@@ -20,12 +20,16 @@ namespace runtime::wayland {
 struct SeatHost {
   std::function<SurfaceId(wl_surface*)> surface_of;  // 0 for a surface not the display's
   // The window whose keys go to a surface that has the keyboard: its own, or,
-  // for a surface of a window's frame (a compositor may give the keyboard to
-  // a libdecor title bar that was clicked), that window; 0 for none.
+  // for a window's title bar (a compositor may give the keyboard to the
+  // surface that was clicked), that window; 0 for none.
   std::function<SurfaceId(wl_surface*)> key_window_of;
   std::function<int(SurfaceId)> scale_of;            // in 120ths
   std::function<void(InputEvent)> emit;
   std::function<int()> cursor_scale;                 // the whole output scale, for the cursor theme
+  // A button pressed on a surface that is no window's (a title bar), at a
+  // point in its surface-local units, with the seat and the press's serial.
+  std::function<void(wl_surface*, wl_seat*, std::uint32_t serial, std::uint32_t button, double x, double y)>
+      frame_press;
 };
 
 class Seat {
