@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -39,6 +40,8 @@
 #include <X11/keysym.h>
 
 #include "runtime/display/x11/X11Placement.h"
+#include "runtime/display/x11/X11PixelFormat.h"
+#include "runtime/display/x11/X11SharedFrame.h"
 
 // X's Expose event type, under a name that does not hide InputEvent's Expose.
 constexpr int kXExpose = Expose;
@@ -147,45 +150,15 @@ int DpiFromResources(const char* resources) {
 
 // [SECTION] Pixel conversion
 
-// Where one 8-bit channel goes in a TrueColor pixel.
-struct Channel {
-  int shift = 0;  // of the channel's lowest bit
-  int bits = 0;
-  static Channel FromMask(unsigned long mask) {
-    if (mask == 0) return {};
-    return {std::countr_zero(mask), std::popcount(mask)};
-  }
-  unsigned long Place(std::uint8_t value) const {
-    if (bits >= 8) return static_cast<unsigned long>(value) << (shift + bits - 8);
-    return static_cast<unsigned long>(value >> (8 - bits)) << shift;
-  }
-};
-
-struct PixelFormat {
-  Channel red, green, blue;
-  unsigned long Pixel(Rgba color) const { return red.Place(color.r) | green.Place(color.g) | blue.Place(color.b); }
-  // Eight bits a channel in a 32-bit pixel: every depth-24 visual there is.
-  bool Whole32() const {
-    return red.bits == 8 && green.bits == 8 && blue.bits == 8 &&
-           std::max({red.shift, green.shift, blue.shift}) <= 24;
-  }
-
-  // One row into 32-bit pixels in the host's byte order, for Whole32 formats:
-  // a loop the compiler turns into vector code.
-  void ConvertRow(std::span<const Rgba> row, char* out) const {
-    const int r = red.shift, g = green.shift, b = blue.shift;
-    for (std::size_t x = 0; x < row.size(); ++x) {
-      const std::uint32_t pixel = static_cast<std::uint32_t>(row[x].r) << r |
-                                  static_cast<std::uint32_t>(row[x].g) << g |
-                                  static_cast<std::uint32_t>(row[x].b) << b;
-      std::memcpy(out + x * sizeof pixel, &pixel, sizeof pixel);
-    }
-  }
-};
+using x11::Channel;
+using x11::PixelFormat;
 
 struct Surface {
   Window window = 0;
   Size size;
+  // Its frame in shared memory, made on the first present where the server allows it.
+  std::unique_ptr<x11::SharedFrame> shared;
+  bool shared_tried = false;
 };
 
 class X11Display final : public runtime::Display {
@@ -245,6 +218,7 @@ class X11Display final : public runtime::Display {
   std::vector<Monitor> Monitors(const x11::PlacementFacts& facts) const;
   void SetTitle(Window window, const std::string& title);
   void Release(Surface& surface) {
+    surface.shared.reset();
     XDestroyWindow(display_, surface.window);
     surface = {};
   }
@@ -295,7 +269,7 @@ SurfaceId X11Display::CreateSurface(const SurfaceOptions& options) {
       static_cast<unsigned>(size.height), 0, depth_, InputOutput, visual_, CWBackPixel | CWEventMask,
       &attributes);
   if (window == 0) return 0;
-  Surface surface{window, size};
+  Surface surface{window, size, nullptr, false};
   SetHints(window, options);
   SetProcessHints(window);
   if (options.kind == SurfaceKind::MessageBox) {
@@ -308,7 +282,7 @@ SurfaceId X11Display::CreateSurface(const SurfaceOptions& options) {
   if (startup_id_) CompleteStartup(window);
   XFlush(display_);
   const SurfaceId id = next_id_++;
-  surfaces_.emplace(id, surface);
+  surfaces_.emplace(id, std::move(surface));
   windows_.emplace(window, id);
   return id;
 }
@@ -533,6 +507,16 @@ void X11Display::Present(SurfaceId id, const Bitmap& frame, Rect area) {
   const Size size = found->second.size;
   const Rect clipped = area.Intersected(frame.Bounds()).Intersected({0, 0, size.width, size.height});
   if (clipped.IsEmpty()) return;
+  Surface& surface = found->second;
+  if (!std::exchange(surface.shared_tried, true)) {
+    surface.shared = x11::SharedFrame::Create(display_, visual_, depth_, format_, size);
+  }
+  if (surface.shared) {
+    surface.shared->Present(surface.window, gc_, format_, frame, clipped);
+    XFlush(display_);
+    presented_ = true;
+    return;
+  }
   // Only the presented area is converted, a strip of rows at a time into a
   // small image, so that no second whole-window buffer is ever made.
   const int strip_rows = std::clamp(kStripPixels / clipped.width, 1, clipped.height);
