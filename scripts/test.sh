@@ -20,6 +20,8 @@ echo "== includes follow the layers"
 scripts/check-layers.sh
 echo "== build and test with -Werror"
 run_suite build/werror -DQUINDLE_WERROR=ON
+echo "== start-up bench, a few pairs (a smoke run: its figures are not checked)"
+bash bench/startup.sh build/werror/bench/startup_bench 3
 echo "== install rules and the Debian package"
 scripts/check-package.sh build/werror
 echo "== the runtime as a library: its headers, pkg-config file, CMake package and example"
