@@ -13,7 +13,7 @@
 # memory from the kernel's account of the ended process, and prints medians
 # and the median paired ratios ours / bare of wall and processor time (the
 # processor time is the steadier figure on a busy machine). The first pair
-# is a warm-up (disk cache, fontconfig cache) and not counted.
+# is a warm-up (disk cache, the bench's own font cache) and not counted.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,4 +45,7 @@ exec {number_fd}<&-
 [[ -n "$display_number" ]] || { echo "startup.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display_number"
 
+# A font cache of the bench's own, warmed by the warm-up pair: what other
+# programs on the machine write into the user's does not change the figures.
+mkdir "$work/cache" && export XDG_CACHE_HOME="$work/cache"
 "$runner" "$runs" "$bench" "$bare"

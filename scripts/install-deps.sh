@@ -12,7 +12,7 @@ if [[ -n "$mode" && "$mode" != --build && "$mode" != --test ]]; then
   exit 2
 fi
 
-packages=(build-essential cmake pkg-config libx11-dev libx11-xcb-dev libxcb-randr0-dev libxinerama-dev libxext-dev libfreetype-dev libfontconfig-dev
+packages=(build-essential cmake pkg-config libx11-dev libx11-xcb-dev libxcb-randr0-dev libxinerama-dev libfreetype-dev libfontconfig-dev
           fontconfig fonts-dejavu-core libpng-dev zlib1g-dev)
 # sd-bus, for the accessibility bridge.
 packages+=(libsystemd-dev)

@@ -1,11 +1,10 @@
 # A private Xvfb and a program on it, for a test script: started and stopped by process id. Sourced, not run.
 #
 # The script provides $work (its temporary folder) and fail MESSAGE.
-# start_xvfb WxH [TIMEOUT_S [OPTION...]]: a new Xvfb with a screen of that
-#   size at 24 bits, given the further OPTIONs; it picks a free display number
-#   and writes it to a pipe once it accepts clients. Sets xvfb_pid and
-#   display_number and exports DISPLAY; its log is $work/xvfb.log. Waits
-#   TIMEOUT_S seconds (10) for it.
+# start_xvfb WxH [TIMEOUT_S]: a new Xvfb with a screen of that size at 24
+#   bits; it picks a free display number and writes it to a pipe once it
+#   accepts clients. Sets xvfb_pid and exports DISPLAY; its log is
+#   $work/xvfb.log. Waits TIMEOUT_S seconds (10) for it.
 # stop_xvfb: stops the one started, if any.
 # The script starts its program in the background and sets program_pid.
 # stop_program: ends that program if it still runs.
@@ -18,12 +17,11 @@ xvfb_pid=""
 program_pid=""
 
 start_xvfb() {
-  local number_pipe="$work/display-number" number_fd
-  display_number=""
+  local number_pipe="$work/display-number" number_fd display_number=""
   rm -f "$number_pipe"
   mkfifo "$number_pipe"
   exec {number_fd}<>"$number_pipe"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$1x24" "${@:3}" 3>"$number_pipe" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$1x24" 3>"$number_pipe" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   read -r -t "${2:-10}" -u "$number_fd" display_number || true
   exec {number_fd}<&-

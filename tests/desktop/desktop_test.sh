@@ -16,10 +16,6 @@
 # its class, process id and machine; Tab and Space toggle the switch; Space
 # held for a second on check box 4 shows one message box; Enter on the
 # focused Close button ends the program with exit code 0.
-#
-# The first run's frames come through shared memory; the window and its
-# frame presented again after a click look the same on a server without
-# MIT-SHM and on one reached over TCP, where they go through the socket.
 set -uo pipefail
 
 quindle=${1:?usage: desktop_test.sh QUINDLE DESKTOP_REFERENCE}
@@ -187,8 +183,6 @@ wayland_libraries=$(grep -oE '[^/]*(wayland|decor|xkbcommon)[^/]*\.so[^ ]*$' "/p
 
 screen_shows "the window as it opens" "$wx" "$wy" "$ww" "$wh" "$work/window-start.ppm"
 start=$shot
-# A server on this machine that offers MIT-SHM gets the frames through shared memory.
-grep -q '/SYSV' "/proc/$program_pid/maps" || fail "the program presents without shared memory on a local Xvfb"
 side=$(knob_side "$start")
 [[ "$side" == left ]] || fail "the switch does not start off: the knob is $side"
 
@@ -271,33 +265,4 @@ wait "$program_pid"
 status=$?
 program_pid=""
 [[ $status -eq 0 ]] || fail "the program ended with exit code $status after Enter on Close: $(cat "$work/program.log")"
-# Where the server cannot take frames through shared memory (it lacks the
-# extension, or the program reaches it over TCP and so cannot tell that it
-# shares the machine), the frames go through the socket and look the same:
-# the window as it opens and, presented again, with the switch on.
-for setup in "without MIT-SHM|-extension MIT-SHM|local" "over TCP|-listen tcp|tcp"; do
-  IFS='|' read -r setup_name option address <<<"$setup"
-  stop_xvfb
-  # shellcheck disable=SC2086 # the option is two words
-  start_xvfb 1280x800 "$step_timeout" $option
-  [[ "$address" == tcp ]] && export DISPLAY="127.0.0.1:$display_number"
-  echo "desktop_test: Xvfb on $DISPLAY $setup_name, running $quindle"
-  "$quindle" >"$work/program.log" 2>&1 &
-  program_pid=$!
-  wait_for "$step_timeout" find_program_window || fail "$setup_name: the program window did not appear: $(cat "$work/program.log")"
-  program_window=$(printf '0x%x' "$program_window")
-  read -r wx wy ww wh < <(geometry "$program_window")
-  screen_shows "$setup_name: the window as it opens" "$wx" "$wy" "$ww" "$wh" "$work/window-start.ppm"
-  start=$shot
-  ! grep -q '/SYSV' "/proc/$program_pid/maps" || fail "$setup_name: the program attached shared memory"
-  click_window "$program_window" "$switch_x" "$switch_y"
-  check_message_box "$setup_name: the switch" "$work/message-1.ppm" "$start"
-  screen_shows "$setup_name: the window with the switch on" "$wx" "$wy" "$ww" "$wh" "$work/window-on.ppm"
-  click_window "$program_window" "$close_x" "$close_y"
-  wait_for "$exit_timeout" program_ended || fail "$setup_name: the program did not end after a click on Close"
-  wait "$program_pid"
-  status=$?
-  program_pid=""
-  [[ $status -eq 0 ]] || fail "$setup_name: the program ended with exit code $status: $(cat "$work/program.log")"
-done
 echo "desktop_test: passed"

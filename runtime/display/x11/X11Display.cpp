@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -41,7 +40,6 @@
 
 #include "runtime/display/x11/X11Placement.h"
 #include "runtime/display/x11/X11PixelFormat.h"
-#include "runtime/display/x11/X11SharedFrame.h"
 
 // X's Expose event type, under a name that does not hide InputEvent's Expose.
 constexpr int kXExpose = Expose;
@@ -156,9 +154,6 @@ using x11::PixelFormat;
 struct Surface {
   Window window = 0;
   Size size;
-  // Its frame in shared memory, made on the first present where the server allows it.
-  std::unique_ptr<x11::SharedFrame> shared;
-  bool shared_tried = false;
 };
 
 class X11Display final : public runtime::Display {
@@ -218,7 +213,6 @@ class X11Display final : public runtime::Display {
   std::vector<Monitor> Monitors(const x11::PlacementFacts& facts) const;
   void SetTitle(Window window, const std::string& title);
   void Release(Surface& surface) {
-    surface.shared.reset();
     XDestroyWindow(display_, surface.window);
     surface = {};
   }
@@ -269,7 +263,7 @@ SurfaceId X11Display::CreateSurface(const SurfaceOptions& options) {
       static_cast<unsigned>(size.height), 0, depth_, InputOutput, visual_, CWBackPixel | CWEventMask,
       &attributes);
   if (window == 0) return 0;
-  Surface surface{window, size, nullptr, false};
+  Surface surface{window, size};
   SetHints(window, options);
   SetProcessHints(window);
   if (options.kind == SurfaceKind::MessageBox) {
@@ -282,7 +276,7 @@ SurfaceId X11Display::CreateSurface(const SurfaceOptions& options) {
   if (startup_id_) CompleteStartup(window);
   XFlush(display_);
   const SurfaceId id = next_id_++;
-  surfaces_.emplace(id, std::move(surface));
+  surfaces_.emplace(id, surface);
   windows_.emplace(window, id);
   return id;
 }
@@ -507,16 +501,6 @@ void X11Display::Present(SurfaceId id, const Bitmap& frame, Rect area) {
   const Size size = found->second.size;
   const Rect clipped = area.Intersected(frame.Bounds()).Intersected({0, 0, size.width, size.height});
   if (clipped.IsEmpty()) return;
-  Surface& surface = found->second;
-  if (!std::exchange(surface.shared_tried, true)) {
-    surface.shared = x11::SharedFrame::Create(display_, visual_, depth_, format_, size);
-  }
-  if (surface.shared) {
-    surface.shared->Present(surface.window, gc_, format_, frame, clipped);
-    XFlush(display_);
-    presented_ = true;
-    return;
-  }
   // Only the presented area is converted, a strip of rows at a time into a
   // small image, so that no second whole-window buffer is ever made.
   const int strip_rows = std::clamp(kStripPixels / clipped.width, 1, clipped.height);
