@@ -35,11 +35,11 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xinerama.h>
 #include <X11/keysym.h>
 
 #include "runtime/display/x11/X11Placement.h"
 #include "runtime/display/x11/X11PixelFormat.h"
+#include "runtime/display/x11/X11Xinerama.h"
 
 // X's Expose event type, under a name that does not hide InputEvent's Expose.
 constexpr int kXExpose = Expose;
@@ -456,13 +456,8 @@ std::vector<Monitor> X11Display::Monitors(const x11::PlacementFacts& facts) cons
   };
   for (std::size_t i = 0; i < facts.monitors.size(); ++i) add(facts.monitors[i], facts.primary == i);
   // Xinerama is asked only here, where RandR lists nothing: each question is a round trip.
-  int event_base = 0, error_base = 0;
-  if (monitors.empty() && XineramaQueryExtension(display_, &event_base, &error_base) && XineramaIsActive(display_)) {
-    int count = 0;
-    if (XineramaScreenInfo* heads = XineramaQueryScreens(display_, &count)) {
-      for (int i = 0; i < count; ++i) add({heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height}, false);
-      XFree(heads);
-    }
+  if (monitors.empty()) {
+    for (Rect head : x11::XineramaHeads(display_)) add(head, false);
   }
   return monitors;
 }
