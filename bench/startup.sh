@@ -14,6 +14,8 @@
 # and the median paired ratios ours / bare of wall and processor time (the
 # processor time is the steadier figure on a busy machine). The first pair
 # is a warm-up (disk cache, the bench's own font cache) and not counted.
+# Last, a few starts with an empty font cache each (the first start on a
+# machine), from the figures the program prints itself.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,3 +51,25 @@ export DISPLAY=":$display_number"
 # programs on the machine write into the user's does not change the figures.
 mkdir "$work/cache" && export XDG_CACHE_HOME="$work/cache"
 "$runner" "$runs" "$bench" "$bare"
+
+# The first start with an empty font cache, from the program's own figures
+# (to its first frame): a fresh cache folder for each of a few runs.
+cold_runs=5
+: >"$work/cold"
+for ((run = 0; run < cold_runs; run++)); do
+  cold_cache=$(mktemp -d -p "$work") || exit 1
+  XDG_CACHE_HOME="$cold_cache" "$bench" >>"$work/cold" || { echo "startup.sh: $bench failed with an empty font cache" >&2; exit 1; }
+done
+awk -v runs="$cold_runs" '
+  function median(name,   n, i, j, t, v) {
+    n = 0; for (i = 1; i <= count[name]; ++i) v[++n] = value[name, i]
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && v[j - 1] > v[j]; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return v[int((n + 1) / 2)]
+  }
+  { value[$1, ++count[$1]] = $2 }
+  END {
+    printf "  with an empty font cache, %d runs (the program'"'"'s own figures, to its first frame):\n", runs
+    printf "    main() to first frame: median %8.3f ms\n", median("main_to_frame_ms")
+    printf "    processor time:        median %8.3f ms\n", median("cpu_to_frame_ms")
+    printf "    peak resident memory:  median %8.3f MB\n", median("peak_rss_kb") / 1024
+  }' "$work/cold"
