@@ -1,11 +1,10 @@
 /* The floor of start-up: a bare Xlib window with one line of text, timed to its first frame like startup_bench. */
 /*
- * bare_x11 [--launched-at SECONDS]
+ * bare_x11
  *
  * Opens the display of $DISPLAY, creates and maps a 300x100 window, waits for
  * its first Expose, draws one line with XDrawString in the server's default
  * font, waits for the server to carry it out (XSync) and prints
- * launch_to_frame_ms (from --launched-at, CLOCK_REALTIME seconds),
  * main_to_frame_ms, cpu_to_frame_ms and peak_rss_kb as startup_bench does.
  */
 #include <X11/Xlib.h>
@@ -24,11 +23,8 @@ static double Seconds(clockid_t clock) {
 
 int main(int argc, char** argv) {
   const double main_entry = Seconds(CLOCK_MONOTONIC);
-  double launched_at = 0;
-  if (argc == 3 && strcmp(argv[1], "--launched-at") == 0) {
-    launched_at = strtod(argv[2], NULL);
-  } else if (argc != 1) {
-    fprintf(stderr, "usage: bare_x11 [--launched-at SECONDS]\n");
+  if (argc != 1) {
+    fprintf(stderr, "usage: %s\n", argv[0]);
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -52,7 +48,6 @@ int main(int argc, char** argv) {
   XDrawString(display, window, gc, 20, 50, kText, (int)sizeof kText - 1);
   XSync(display, False);
   const double frame_monotonic = Seconds(CLOCK_MONOTONIC);
-  const double frame_realtime = Seconds(CLOCK_REALTIME);
   struct rusage at_frame;
   getrusage(RUSAGE_SELF, &at_frame);
   XFreeGC(display, gc);
@@ -61,7 +56,6 @@ int main(int argc, char** argv) {
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   printf("main_to_frame_ms %.3f\n", (frame_monotonic - main_entry) * 1e3);
-  if (launched_at > 0) printf("launch_to_frame_ms %.3f\n", (frame_realtime - launched_at) * 1e3);
   printf("cpu_to_frame_ms %.3f\n", ((double)at_frame.ru_utime.tv_sec + (double)at_frame.ru_stime.tv_sec) * 1e3 +
                                       ((double)at_frame.ru_utime.tv_usec + (double)at_frame.ru_stime.tv_usec) * 1e-3);
   printf("peak_rss_kb %ld\n", usage.ru_maxrss);

@@ -1,6 +1,6 @@
 // Start-up time: the program from its start to its first frame on the X server (or the compositor), then closed.
 //
-// startup_bench [--launched-at SECONDS]
+// startup_bench
 //
 // Runs the window procedure as the program does, on the X display of
 // $DISPLAY (built as startup_bench_wayland: on the Wayland compositor of
@@ -11,17 +11,14 @@
 // manager's close.
 // Prints, in milliseconds:
 //   main_to_frame      from the entry of main (CLOCK_MONOTONIC) to that frame
-//   launch_to_frame    with --launched-at (CLOCK_REALTIME seconds, for
-//                      example bash's $EPOCHREALTIME just before the launch):
-//                      from then, which takes in exec, the dynamic loader and
-//                      static initialisation, to that frame
 //   total              from the entry of main until the program has ended
 //   cpu_to_frame       the processor time (user and system) this process had
 //                      used by that frame, which a loaded machine disturbs
 //                      less than the times above
 // and peak_rss_kb, this process's peak resident set size, and
 // libraries_mapped, the shared libraries (besides the dynamic loader) mapped
-// at that frame.
+// at that frame. bench/startup.sh times the whole process from outside
+// (startup_run), exec and the dynamic loader included.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -74,7 +71,6 @@ int LibrariesMapped() {
 
 struct FrameTimes {
   double monotonic = 0;  // 0 until the first frame
-  double realtime = 0;
   double cpu = 0;
   int libraries = 0;
 };
@@ -109,7 +105,6 @@ class CloseAfterFirstFrame final : public runtime::Display {
 #endif
     times_.libraries = LibrariesMapped();
     times_.monotonic = Seconds(CLOCK_MONOTONIC);
-    times_.realtime = Seconds(CLOCK_REALTIME);
     times_.cpu = CpuSeconds();
     close_pending_ = true;
   }
@@ -146,14 +141,8 @@ class CloseAfterFirstFrame final : public runtime::Display {
 
 int main(int argc, char** argv) {
   const double main_entry = Seconds(CLOCK_MONOTONIC);
-  std::optional<double> launched_at;
-  if (argc == 3 && std::strcmp(argv[1], "--launched-at") == 0) {
-    char* end = nullptr;
-    launched_at = std::strtod(argv[2], &end);
-    if (end == argv[2] || *end != '\0') launched_at.reset();
-  }
-  if (argc != 1 && !launched_at) {
-    std::fprintf(stderr, "usage: startup_bench [--launched-at SECONDS]\n");
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: %s\n", argv[0]);
     return 2;
   }
 
@@ -176,7 +165,6 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("main_to_frame_ms %.3f\n", (frame.monotonic - main_entry) * 1e3);
-  if (launched_at) std::printf("launch_to_frame_ms %.3f\n", (frame.realtime - *launched_at) * 1e3);
   std::printf("total_ms %.3f\n", (ended - main_entry) * 1e3);
   std::printf("cpu_to_frame_ms %.3f\n", frame.cpu * 1e3);
   std::printf("peak_rss_kb %ld\n", usage.ru_maxrss);

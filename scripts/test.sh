@@ -26,8 +26,8 @@ for bench in build/werror/bench/*_bench; do
   echo "-- $(basename "$bench")"
   "$bench" --benchmark_min_time=0.01 >/dev/null
 done
-echo "-- startup_bench"
-bench/startup.sh build/werror/bench/startup_bench 2 >/dev/null
+echo "-- startup_bench, a few pairs (a smoke run: its figures are not checked)"
+bash bench/startup.sh build/werror/bench/startup_bench 3
 echo "== install rules and the Debian package"
 scripts/check-package.sh build/werror
 echo "== the runtime as a library: its headers, pkg-config file, CMake package and example"

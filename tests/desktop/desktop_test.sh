@@ -6,7 +6,8 @@
 # DESKTOP_REFERENCE runs the same steps on the headless display and writes
 # the layout (where to click) and the frames the screen should show, so that
 # no pixel position is written down here. Steps: the window opens, with no
-# Wayland library loaded (those come with the Wayland display only); a click
+# Wayland library loaded (those come with the Wayland display only) and no
+# Xinerama library (RandR lists the monitors); a click
 # on check box 4 shows a message box, Enter dismisses it; a click on the
 # switch shows the box for variable 1, Enter dismisses it and the knob is at
 # the right; a click on Close ends the program with exit code 0.
@@ -180,6 +181,9 @@ read -r wx wy ww wh < <(geometry "$program_window")
 [[ "$ww $wh" == "$window_w $window_h" ]] || fail "the program window is ${ww}x${wh}, the headless one ${window_w}x${window_h}"
 wayland_libraries=$(grep -oE '[^/]*(wayland|decor|xkbcommon)[^/]*\.so[^ ]*$' "/proc/$program_pid/maps" | sort -u)
 [[ -z "$wayland_libraries" ]] || fail "the program on X11 loaded Wayland libraries: $(echo $wayland_libraries)"
+# Xinerama is asked only where RandR lists no monitor, and Xvfb's RandR lists one.
+xinerama_libraries=$(grep -oE '[^/]*(Xinerama|Xext)[^/]*\.so[^ ]*$' "/proc/$program_pid/maps" | sort -u)
+[[ -z "$xinerama_libraries" ]] || fail "the program loaded Xinerama's libraries on a server with RandR: $(echo $xinerama_libraries)"
 
 screen_shows "the window as it opens" "$wx" "$wy" "$ww" "$wh" "$work/window-start.ppm"
 start=$shot

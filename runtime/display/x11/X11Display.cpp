@@ -37,10 +37,11 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xinerama.h>
 #include <X11/keysym.h>
 
 #include "runtime/display/x11/X11Placement.h"
+#include "runtime/display/x11/X11PixelFormat.h"
+#include "runtime/display/x11/X11Xinerama.h"
 
 // X's Expose event type, under a name that does not hide InputEvent's Expose.
 constexpr int kXExpose = Expose;
@@ -148,41 +149,8 @@ int DpiFromResources(const char* resources) {
 
 // [SECTION] Pixel conversion
 
-// Where one 8-bit channel goes in a TrueColor pixel.
-struct Channel {
-  int shift = 0;  // of the channel's lowest bit
-  int bits = 0;
-  static Channel FromMask(unsigned long mask) {
-    if (mask == 0) return {};
-    return {std::countr_zero(mask), std::popcount(mask)};
-  }
-  unsigned long Place(std::uint8_t value) const {
-    if (bits >= 8) return static_cast<unsigned long>(value) << (shift + bits - 8);
-    return static_cast<unsigned long>(value >> (8 - bits)) << shift;
-  }
-};
-
-struct PixelFormat {
-  Channel red, green, blue;
-  unsigned long Pixel(Rgba color) const { return red.Place(color.r) | green.Place(color.g) | blue.Place(color.b); }
-  // Eight bits a channel in a 32-bit pixel: every depth-24 visual there is.
-  bool Whole32() const {
-    return red.bits == 8 && green.bits == 8 && blue.bits == 8 &&
-           std::max({red.shift, green.shift, blue.shift}) <= 24;
-  }
-
-  // One row into 32-bit pixels in the host's byte order, for Whole32 formats:
-  // a loop the compiler turns into vector code.
-  void ConvertRow(std::span<const Rgba> row, char* out) const {
-    const int r = red.shift, g = green.shift, b = blue.shift;
-    for (std::size_t x = 0; x < row.size(); ++x) {
-      const std::uint32_t pixel = static_cast<std::uint32_t>(row[x].r) << r |
-                                  static_cast<std::uint32_t>(row[x].g) << g |
-                                  static_cast<std::uint32_t>(row[x].b) << b;
-      std::memcpy(out + x * sizeof pixel, &pixel, sizeof pixel);
-    }
-  }
-};
+using x11::Channel;
+using x11::PixelFormat;
 
 struct Surface {
   Window window = 0;
@@ -493,13 +461,8 @@ std::vector<Monitor> X11Display::Monitors(const x11::PlacementFacts& facts) cons
   };
   for (std::size_t i = 0; i < facts.monitors.size(); ++i) add(facts.monitors[i], facts.primary == i);
   // Xinerama is asked only here, where RandR lists nothing: each question is a round trip.
-  int event_base = 0, error_base = 0;
-  if (monitors.empty() && XineramaQueryExtension(display_, &event_base, &error_base) && XineramaIsActive(display_)) {
-    int count = 0;
-    if (XineramaScreenInfo* heads = XineramaQueryScreens(display_, &count)) {
-      for (int i = 0; i < count; ++i) add({heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height}, false);
-      XFree(heads);
-    }
+  if (monitors.empty()) {
+    for (Rect head : x11::XineramaHeads(display_)) add(head, false);
   }
   return monitors;
 }
