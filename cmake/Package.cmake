@@ -23,9 +23,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quindle)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION x11)
-# Nothing is recommended: the program needs only the libraries its program
-# and modules link, which dpkg-shlibdeps finds; on compositors that draw no
-# title bars (GNOME, weston) it draws its own.
+# Beside them, Xinerama's library, which the program opens itself on an X
+# server whose RandR lists no monitor. Nothing is recommended: on
+# compositors that draw no title bars (GNOME, weston) it draws its own.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libxinerama1")
 # The first line is the package's summary, the rest its long description.
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION [=[dialog with an image-based slider switch
 Quindle shows one dialog holding a slider switch drawn from pictures, an

@@ -172,7 +172,7 @@ depends=$(dpkg-deb --field "$deb" Depends)
 # libsystemd0 and libwayland-client0 come from the accessibility and Wayland
 # modules, which the program loads.
 [[ "$depends" == *libx11-6* && "$depends" == *libpng16-16* && "$depends" == *libsystemd0* &&
-   "$depends" == *libwayland-client0* ]] ||
+   "$depends" == *libwayland-client0* && "$depends" == *libxinerama1* ]] ||
   fail "the package's dependencies were not computed from its libraries and module: '$depends'"
 # Title bars on Wayland are the program's own: no library to draw them, needed or recommended.
 recommends=$(dpkg-deb --field "$deb" Recommends)
