@@ -1,21 +1,10 @@
 // Windows-1252 text: the runtime's 8-bit text encoding, mapped to Unicode.
 #include "runtime/paint/Windows1252.h"
 
-#include <array>
+#include "resources/CodePageTable.h"
 
 namespace runtime {
 namespace {
-
-constexpr unsigned char kTableStart = 0x80;
-constexpr unsigned char kTableEnd = 0x9F;
-
-// 0x80-0x9F; the unassigned 0x81, 0x8D, 0x8F, 0x90 and 0x9D keep their own value.
-constexpr std::array<char32_t, kTableEnd - kTableStart + 1> kHighTable = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -34,7 +23,9 @@ void AppendUtf8(std::string& out, char32_t code) {
 }  // namespace
 
 char32_t Windows1252ToUnicode(unsigned char byte) {
-  if (byte >= kTableStart && byte <= kTableEnd) return kHighTable[byte - kTableStart];
+  if (byte >= windef::kCodePageTableStart && byte <= windef::kCodePageTableEnd) {
+    return windef::kCodePageTable[byte - windef::kCodePageTableStart];
+  }
   return byte;
 }
 
