@@ -8,6 +8,7 @@
 #include "resources/DefinitionReader.h"
 #include "resources/DefinitionWriter.h"
 #include "resources/TextNames.h"
+#include "resources/Utf8.h"
 
 namespace windef {
 namespace {
@@ -21,19 +22,6 @@ std::string Hex(std::uint32_t value) {
 }
 
 std::string Coordinate(std::int32_t value) { return IsGiven(value) ? std::to_string(value) : "-"; }
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 class TextOut {
  public:

@@ -4,8 +4,6 @@
 // and writes what the window shows as an RGBA PNG; with --switch-on it first
 // clicks the switch and dismisses the message box that follows. Then it types
 // Escape so that the program ends as it would for a person.
-#include <png.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +11,7 @@
 #include "app/Quindle.h"
 #include "app/ProgramResources.h"
 #include "tests/support/HeadlessRuntime.h"
+#include "tools/PngFile.h"
 
 namespace {
 
@@ -43,17 +42,11 @@ const runtime::Control* SwitchRegion(testing_support::HeadlessRuntime& runtime) 
 }
 
 bool WritePng(const std::string& path, const runtime::Bitmap& frame) {
-  static_assert(sizeof(runtime::Rgba) == 4, "a pixel is four bytes, red first");
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(frame.Width());
-  image.height = static_cast<png_uint_32>(frame.Height());
-  image.format = PNG_FORMAT_RGBA;
-  const bool written = png_image_write_to_file(&image, path.c_str(), 0, frame.Pixels().data(), 0, nullptr) != 0;
-  if (!written) std::fprintf(stderr, "screenshot: cannot write %s: %s\n", path.c_str(), image.message);
-  png_image_free(&image);
-  return written;
+  if (auto written = tools::WritePngFile(path, frame); !written) {
+    std::fprintf(stderr, "%s: %s\n", "screenshot", written.error().c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

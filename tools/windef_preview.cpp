@@ -6,11 +6,8 @@
 // afresh from it; a save that does not compile is reported on standard error
 // and the window stays. With --png the window is drawn on the headless
 // display and written as a PNG picture instead.
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +22,7 @@
 #include "runtime/system/Program.h"
 #include "slider/SliderSwitchManager.h"
 #include "tests/support/HeadlessRuntime.h"
+#include "tools/PngFile.h"
 #include "tools/ResourceFile.h"
 
 namespace {
@@ -169,16 +167,11 @@ bool ParseArguments(int argc, char** argv, Options& o) {
 }
 
 bool WritePng(const std::string& path, const runtime::Bitmap& frame) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(frame.Width());
-  image.height = static_cast<png_uint_32>(frame.Height());
-  image.format = PNG_FORMAT_RGBA;
-  const bool written = png_image_write_to_file(&image, path.c_str(), 0, frame.Pixels().data(), 0, nullptr) != 0;
-  if (!written) std::fprintf(stderr, "windef_preview: cannot write %s: %s\n", path.c_str(), image.message);
-  png_image_free(&image);
-  return written;
+  if (auto written = tools::WritePngFile(path, frame); !written) {
+    std::fprintf(stderr, "%s: %s\n", "windef_preview", written.error().c_str());
+    return false;
+  }
+  return true;
 }
 
 int RenderPng(const std::string& path) {
