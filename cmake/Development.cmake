@@ -66,6 +66,7 @@ set(quindle_public_headers
   runtime/paint/Bitmap.h
   runtime/paint/Color.h
   runtime/paint/Dpi.h
+  runtime/paint/FramePainter.h
   runtime/paint/Geometry.h
   runtime/system/ControlOperations.h
   runtime/system/DataOperations.h

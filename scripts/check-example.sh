@@ -13,8 +13,11 @@
 # again, each click shows a message box (a second top-level window) that
 # Enter dismisses, the program reports each change, and Escape ends it with
 # exit status 0. The example built with pkg-config and quindle-embed is run
-# the same way. Then both open on a private weston (headless) through the
-# installed Wayland module: a toplevel titled "Switches" with a buffer shown.
+# the same way. Then both run on a private weston (its X11 backend in an Xvfb,
+# driven with xdotool) through the installed Wayland module: a toplevel titled
+# "Switches" opens, the same three clicks open a message box each (a toplevel
+# of its own, titled "Switch changed") that Enter dismisses, the program
+# reports each change, and Escape ends it with exit status 0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -131,6 +134,11 @@ cmake --build "$work/example" -j "$(nproc)" >"$work/example-build.log" 2>&1 ||
 
 start_xvfb 1024x768 "$step_timeout"
 
+# The centres of the switches in the window's client area, from
+# examples/SwitchesWindow.h (in pixels).
+switch_a=(113 28)
+switch_b=(113 58)
+
 # run_on_xvfb PROGRAM: the example's switches toggle under Xvfb.
 run_on_xvfb() {
 # An empty font cache: the example looks its font up through the runtime's
@@ -161,10 +169,6 @@ wait_gone() {
 }
 
 window=$(find_window Switches)
-# The centres of the switches, from examples/SwitchesWindow.h (in pixels; no
-# window manager, so the client area is the window).
-switch_a=(113 28)
-switch_b=(113 58)
 toggle() {  # toggle X Y EXPECTED-REPORT
   xdotool mousemove --window "$window" "$1" "$2" click 1 >"$work/xdotool.log" 2>&1 ||
     fail "xdotool could not click at $1,$2: $(cat "$work/xdotool.log")"
@@ -199,19 +203,66 @@ note "the example built with pkg-config and quindle-embed toggles its switches u
 run_on_xvfb "$work/example-pc/switches"
 stop_xvfb
 
-# FIXME: no click on weston yet: its headless backend takes no input, and
-# finding the window under its X11 backend wants the pointer probing that
-# tests/wayland/wayland_input_test.sh does, to be shared first.
+# Weston's X11 backend inside an Xvfb takes xdotool's pointer and keys as its
+# seat's input (tests/wayland/weston_common.sh). Weston stays connected to the
+# Xvfb throughout, so the server does not reset between xdotool's calls.
+screen_w=900
+screen_h=700
+start_xvfb "${screen_w}x${screen_h}" "$step_timeout"
+x_display=$DISPLAY
 prepare_environment
-start_weston headless-backend.so --width=1024 --height=768
-for quindle in "$work/example/switches" "$work/example-pc/switches"; do
-  note "$quindle opens on weston"
+start_weston_on_x 800 600
+
+# run_on_weston PROGRAM: the example opens on weston and its switches toggle
+# there as under Xvfb; where weston placed the window is found with the pointer.
+run_on_weston() {
+  quindle=$1
   start_program
   wait_for "$step_timeout" log_has 'xdg_toplevel@[0-9]+\.set_title\("Switches"\)' ||
     fail "no toplevel titled \"Switches\" on weston: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
   wait_for "$step_timeout" log_has 'wl_surface@[0-9]+\.attach\(wl_buffer@' || fail "the example showed no buffer on weston"
+  local surface
+  surface=$(main_surface)
+  locate "$surface" || fail "the pointer never entered the example's window on weston"
+  local wx=$left wy=$top
+  # toggle_on_weston X Y EXPECTED-REPORT: as toggle under Xvfb, the box found
+  # in the protocol traffic: a new toplevel titled "Switch changed".
+  toggle_on_weston() {
+    local boxes box_surface
+    boxes=$(grep -Ec 'xdg_toplevel@[0-9]+\.set_title\("Switch changed"\)' "$work/program.log") || true
+    { pointer_to $((wx + $1)) $((wy + $2)) && xdo click 1; } >"$work/xdotool.log" 2>&1 ||
+      fail "xdotool could not click at $1,$2 on weston: $(cat "$work/xdotool.log")"
+    box_opened() { (($(grep -Ec 'xdg_toplevel@[0-9]+\.set_title\("Switch changed"\)' "$work/program.log") > boxes)); }
+    wait_for "$step_timeout" box_opened || fail "a click at $1,$2 on weston opened no message box"
+    box_surface=$(grep -Eo 'get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+\)' "$work/program.log" |
+                  sed -n '$s/.*wl_surface@\([0-9]*\))/\1/p')
+    [[ "$box_surface" != "$surface" ]] || fail "the message box is not a toplevel of its own"
+    reported() { [[ "$(tail -n 1 "$work/program.out")" == "$3" ]]; }
+    wait_for "$step_timeout" reported "$@" || fail "the program reported '$(tail -n 1 "$work/program.out")', not '$3'"
+    # Weston gives a new toplevel the keyboard.
+    wait_for "$step_timeout" keyboard_on "$box_surface" || fail "the message box never got the keyboard"
+    xdo key Return || fail "xdotool could not type Enter"
+    wait_for "$step_timeout" log_has "wl_surface@$box_surface\.destroy\(\)" || fail "Enter did not dismiss the message box"
+  }
+  toggle_on_weston "${switch_a[@]}" "Switch A = 1"
+  toggle_on_weston "${switch_b[@]}" "Switch B = 1"
+  toggle_on_weston "${switch_a[@]}" "Switch A = 0"
   ! log_has 'wl_display@1\.error' || fail "weston reported a protocol error: $(grep 'wl_display@1\.error' "$work/program.log")"
-  { kill "$program_pid"; wait "$program_pid"; } 2>/dev/null || true
+  # Whatever weston did with the keyboard when the box went, a click on an
+  # empty place of the window (right of the switches) gives it back.
+  { pointer_to $((wx + 200)) $((wy + 40)) && xdo click 1; } || fail "xdotool could not click the window on weston"
+  wait_for "$step_timeout" keyboard_on "$surface" || fail "the example's window never got the keyboard back"
+  xdo key Escape || fail "xdotool could not type Escape"
+  wait_for "$step_timeout" program_ended || fail "Escape did not end the example on weston"
+  local status=0
+  wait "$program_pid" || status=$?
   program_pid=""
-done
+  [[ $status -eq 0 ]] || fail "the example ended on weston with exit status $status: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
+  printf 'Switch A = 1\nSwitch B = 1\nSwitch A = 0\n' | diff -u --label expected --label reported - "$work/program.out" ||
+    fail "the example reported other changes on weston than the three clicks"
+}
+note "the example built with CMake toggles its switches on weston"
+run_on_weston "$work/example/switches"
+note "the example built with pkg-config and quindle-embed toggles its switches on weston"
+run_on_weston "$work/example-pc/switches"
 echo "== library check passed"

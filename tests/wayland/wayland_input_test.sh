@@ -57,71 +57,12 @@ exec {number_fd}<&-
 x_display=":$display_number"
 
 prepare_environment
-# Weston itself is an X client; the program is not.
-DISPLAY=$x_display start_weston x11-backend.so --width=$output_w --height=$output_h
-xdo() { DISPLAY=$x_display xdotool "$@"; }
-
-# pointer_to X Y: the pointer at X,Y of weston's output, entering weston's
-# window from outside so that weston takes the position as it is.
-pointer_to() {
-  xdo mousemove --sync $((screen_w - 1)) $((screen_h - 1)) && xdo mousemove --sync "$1" "$2"
-}
+start_weston_on_x "$output_w" "$output_h"
 
 start_program
 wait_for "$step_timeout" buffer_made "$window_w" "$window_h" ||
   fail "no buffer of the window's size ${window_w}x${window_h}: $(grep -v '^\[' "$work/program.log" | tail -n 3)"
 surface=$(main_surface)
-
-# entered_after MARK: the pointer entered one of the program's surfaces
-# after line MARK of the log; the last such surface is then in $entered,
-# the position on it in $sx,$sy.
-entered_after() {
-  local line
-  line=$(tail -n +"$(($1 + 1))" "$work/program.log" |
-         grep -E "wl_pointer@[0-9]+\.enter\([0-9]+, wl_surface@[0-9]+, [-0-9.]+, [-0-9.]+\)$" | tail -n 1)
-  [[ -n "$line" ]] || return 1
-  read -r entered sx sy < <(sed -E 's/.*wl_surface@([0-9]+), ([-0-9.]+), ([-0-9.]+)\)$/\1 \2 \3/' <<<"$line")
-  sx=${sx%.*}
-  sy=${sy%.*}
-}
-
-# probe SURFACE X Y CHECKS: moves the pointer to X,Y; true when SURFACE
-# reports the pointer entering (its position in $sx,$sy). False as soon as
-# another surface of the program reports it, or after CHECKS looks at the log
-# 50 ms apart (the point is on none of the program's surfaces).
-probe() {
-  local mark tries
-  mark=$(wc -l <"$work/program.log")
-  pointer_to "$2" "$3" || return 1
-  for ((tries = 0; tries < $4; tries++)); do
-    if entered_after "$mark"; then
-      [[ "$entered" == "$1" ]] && return 0
-      return 1
-    fi
-    sleep 0.05
-  done
-  return 1
-}
-
-# locate SURFACE: moves the pointer over the screen until it is over SURFACE;
-# the surface's top-left corner on the screen is then in $left,$top. A
-# first pass waits briefly at each point; a busy machine gets a slower one.
-locate() {
-  local x y checks
-  for checks in 5 40; do
-    for y in 300 250 350 200 400 150 450 100 500; do
-      for x in 400 300 500 200 600 100 700; do
-        probe "$1" "$x" "$y" "$checks" || continue
-        left=$((x - sx))
-        top=$((y - sy))
-        # A line of an earlier move logged late would give a wrong place: a
-        # move to a point of the surface so found must report just that point.
-        probe "$1" $((left + 5)) $((top + 5)) $((step_timeout * 20)) && ((sx == 5 && sy == 5)) && return 0
-      done
-    done
-  done
-  return 1
-}
 
 shot_number=0
 take_screenshot() {
@@ -231,11 +172,7 @@ wait_for "$step_timeout" partial || fail "the switch's change was presented by d
 # Tab held down: the focus moves on at the compositor's repeat rate, so the window repaints again and again.
 # A click on the window's empty middle gives it the keyboard, whatever weston did when the box went.
 pointer_to $((wx + window_w / 2)) $((wy + window_h / 2)) && xdo click 1
-keyboard_here() {
-  grep -E "wl_keyboard@[0-9]+\.(enter|leave)\([0-9]+, wl_surface@" "$work/program.log" | tail -n 1 |
-    grep -q "enter([0-9]*, wl_surface@$surface,"
-}
-wait_for "$step_timeout" keyboard_here || fail "the window never got the keyboard"
+wait_for "$step_timeout" keyboard_on "$surface" || fail "the window never got the keyboard"
 sleep 0.3
 repeats_before=$(grep -c "wl_surface@$surface\.damage_buffer" "$work/program.log")
 xdo keydown Tab

@@ -115,6 +115,101 @@ main_surface() { grep -Eo 'get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surfac
 # buffer_made W H: a wl_buffer of W x H pixels was made.
 buffer_made() { log_has "create_buffer\(new id wl_buffer@[0-9]+, 0, $1, $2, "; }
 
+# Weston as a window on an X server (its X11 backend), driven with xdotool.
+# The caller starts the X server and sets x_display, and screen_w and
+# screen_h, its screen's size: larger than weston's output on both sides, so
+# that a point of the screen lies outside weston's window.
+#
+# Weston's X11 backend turns the X pointer's motion into relative motion and
+# clamps its own pointer to its output; only when the X pointer enters its
+# window does it take the position as it is. So every move goes in from
+# outside weston's window, and weston takes each position as given, whatever
+# happened before.
+
+# start_weston_on_x W H: weston on $x_display with an output of W x H at the
+# screen's top-left corner (sets output_w, output_h). Weston itself is an X
+# client; the program is not.
+start_weston_on_x() {
+  output_w=$1
+  output_h=$2
+  ((screen_w > output_w && screen_h > output_h)) || fail "the X screen is not larger than weston's output"
+  DISPLAY=$x_display start_weston x11-backend.so --width="$output_w" --height="$output_h"
+}
+
+xdo() { DISPLAY=$x_display xdotool "$@"; }
+
+# pointer_to X Y: the pointer at X,Y of weston's output, entering weston's
+# window from outside so that weston takes the position as it is.
+pointer_to() {
+  xdo mousemove --sync $((screen_w - 1)) $((screen_h - 1)) && xdo mousemove --sync "$1" "$2"
+}
+
+# entered_after MARK: the pointer entered one of the program's surfaces
+# after line MARK of the log; the last such surface is then in $entered,
+# the position on it in $sx,$sy.
+entered_after() {
+  local line
+  line=$(tail -n +"$(($1 + 1))" "$work/program.log" |
+         grep -E "wl_pointer@[0-9]+\.enter\([0-9]+, wl_surface@[0-9]+, [-0-9.]+, [-0-9.]+\)$" | tail -n 1) || true
+  [[ -n "$line" ]] || return 1
+  read -r entered sx sy < <(sed -E 's/.*wl_surface@([0-9]+), ([-0-9.]+), ([-0-9.]+)\)$/\1 \2 \3/' <<<"$line")
+  sx=${sx%.*}
+  sy=${sy%.*}
+}
+
+# probe SURFACE X Y CHECKS: moves the pointer to X,Y; true when SURFACE
+# reports the pointer entering (its position in $sx,$sy). False as soon as
+# another surface of the program reports it, or after CHECKS looks at the log
+# 50 ms apart (the point is on none of the program's surfaces).
+probe() {
+  local mark tries
+  mark=$(wc -l <"$work/program.log")
+  pointer_to "$2" "$3" || return 1
+  for ((tries = 0; tries < $4; tries++)); do
+    if entered_after "$mark"; then
+      [[ "$entered" == "$1" ]] && return 0
+      return 1
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# locate SURFACE: moves the pointer over weston's output, from its middle
+# outwards, until it is over SURFACE; the surface's top-left corner on the
+# screen is then in $left,$top. A first pass waits briefly at each point; a
+# busy machine gets a slower one.
+locate() {
+  local x y checks step ys=() xs=()
+  ys=($((output_h / 2)))
+  for ((step = 50; output_h / 2 - step >= 100; step += 50)); do
+    ys+=($((output_h / 2 - step)) $((output_h / 2 + step)))
+  done
+  xs=($((output_w / 2)))
+  for ((step = 100; output_w / 2 - step >= 100; step += 100)); do
+    xs+=($((output_w / 2 - step)) $((output_w / 2 + step)))
+  done
+  for checks in 5 40; do
+    for y in "${ys[@]}"; do
+      for x in "${xs[@]}"; do
+        probe "$1" "$x" "$y" "$checks" || continue
+        left=$((x - sx))
+        top=$((y - sy))
+        # A line of an earlier move logged late would give a wrong place: a
+        # move to a point of the surface so found must report just that point.
+        probe "$1" $((left + 5)) $((top + 5)) $((step_timeout * 20)) && ((sx == 5 && sy == 5)) && return 0
+      done
+    done
+  done
+  return 1
+}
+
+# keyboard_on SURFACE: the keyboard's last enter or leave put it on SURFACE.
+keyboard_on() {
+  grep -E "wl_keyboard@[0-9]+\.(enter|leave)\([0-9]+, wl_surface@" "$work/program.log" | tail -n 1 |
+    grep -q "enter([0-9]*, wl_surface@$1,"
+}
+
 # start_sway: a headless sway with a config of its own (no Xwayland, no bar),
 # as nobody when the test runs as root (sway refuses root); sets sway_pid,
 # WAYLAND_DISPLAY and ipc_socket. The caller stops it with stop_sway.
