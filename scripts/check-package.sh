@@ -140,7 +140,9 @@ python3 tests/packaging/documents_agree.py . || fail "the documents disagree"
 note "the release is $version everywhere"
 grep -m1 -o '<release version="[^"]*"' "$prefix/share/metainfo/$app_id.metainfo.xml" |
   grep -qx "<release version=\"$version\"" || fail "the newest release in the AppStream metadata is not $version"
-grep -m1 '^## ' CHANGELOG.md | grep -q "^## $version " || fail "the newest entry in CHANGELOG.md is not $version"
+# Changes not yet released gather under "## Unreleased" at the top.
+grep '^## ' CHANGELOG.md | grep -v -m1 '^## Unreleased$' | grep -q "^## $version " ||
+  fail "the newest released entry in CHANGELOG.md is not $version"
 head -n 1 packaging/changelog.Debian | grep -q "^quindle ($version-1) " ||
   fail "the newest entry in packaging/changelog.Debian is not $version-1"
 grep -q "^\.TH QUINDLE 1 .*\"Quindle $version\"" packaging/quindle.1 || fail "the manual page is not of Quindle $version"
