@@ -48,16 +48,7 @@ read -r box_w box_h < <(identify -format "%w %h\n" "$work/message-1.ppm")
 read -r box_title_w box_title_h < <(identify -format "%w %h\n" "$work/title-box-active.ppm")
 border=$(((title_w - window_w) / 2))
 
-mkfifo "$work/display-number"
-exec {number_fd}<>"$work/display-number"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display-number" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-read -r -t "$step_timeout" -u "$number_fd" display_number
-exec {number_fd}<&-
-[[ -n "$display_number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-x_display=":$display_number"
-xdo() { DISPLAY=$x_display xdotool "$@"; }
+start_nested_xvfb 1024 768
 
 prepare_environment
 socket=quindle-mutter

@@ -45,16 +45,7 @@ output_h=600
 screen_w=$((output_w + 100))
 screen_h=$((output_h + 100))
 
-# Xvfb picks a free display number and writes it to the pipe once it accepts clients.
-mkfifo "$work/display-number"
-exec {number_fd}<>"$work/display-number"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 ${screen_w}x${screen_h}x24 3>"$work/display-number" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-read -r -t "$step_timeout" -u "$number_fd" display_number
-exec {number_fd}<&-
-[[ -n "$display_number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-x_display=":$display_number"
+start_nested_xvfb "$screen_w" "$screen_h"
 
 prepare_environment
 start_weston_on_x "$output_w" "$output_h"

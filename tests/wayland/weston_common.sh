@@ -126,6 +126,21 @@ buffer_made() { log_has "create_buffer\(new id wl_buffer@[0-9]+, 0, $1, $2, "; }
 # outside weston's window, and weston takes each position as given, whatever
 # happened before.
 
+# start_nested_xvfb W H: an Xvfb of W x H for a compositor to run in, as
+# users start one (it resets when its last client leaves: the compositor
+# stays connected); sets x_display and xvfb_pid, leaves DISPLAY alone.
+start_nested_xvfb() {
+  local number_fd display_number=""
+  mkfifo "$work/display-number"
+  exec {number_fd}<>"$work/display-number"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${1}x${2}x24" 3>"$work/display-number" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  read -r -t "$step_timeout" -u "$number_fd" display_number
+  exec {number_fd}<&-
+  [[ -n "$display_number" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  x_display=":$display_number"
+}
+
 # start_weston_on_x W H: weston on $x_display with an output of W x H at the
 # screen's top-left corner (sets output_w, output_h). Weston itself is an X
 # client; the program is not.
