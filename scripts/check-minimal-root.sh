@@ -127,7 +127,13 @@ session_pid=$!
 # The root reaches the server through its socket folder, bound into it.
 mkdir -p "$root/tmp/home" "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" || fail "cannot bind the X server's socket folder into the root"
-chroot "$root" env -i PATH=/usr/bin:/bin HOME=/tmp/home DISPLAY="$DISPLAY" quindle >"$work/stdout" 2>"$work/stderr" &
+# Started as a user starts it, not as root: what it and the libraries under
+# it write then goes to the user's home (fontconfig's caches, as root, would
+# go to /var/cache/fontconfig and stay after the purge, though they are not
+# the package's).
+chown 65534:65534 "$root/tmp/home"
+chroot --userspec=65534:65534 "$root" env -i PATH=/usr/bin:/bin HOME=/tmp/home DISPLAY="$DISPLAY" quindle \
+  >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!
 window=""
 deadline=$((SECONDS + step_timeout))
