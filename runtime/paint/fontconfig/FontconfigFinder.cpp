@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,6 +51,22 @@ class TextLanguage {
   std::optional<std::string> old_;
 };
 
+// Fontconfig's objects, freed with their owners: a C++ allocation that
+// fails while one is held unwinds past it (run-time error 536) and must not
+// leak it.
+struct PatternFree {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+struct FontSetFree {
+  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+struct StrListFree {
+  void operator()(FcStrList* list) const { FcStrListDone(list); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternFree>;
+using FontSet = std::unique_ptr<FcFontSet, FontSetFree>;
+using StrList = std::unique_ptr<FcStrList, StrListFree>;
+
 // The printable characters of the runtime's code page: every character a window can draw.
 FcCharSet* CodePageCharacters() {
   FcCharSet* characters = FcCharSetCreate();
@@ -88,14 +105,14 @@ bool ToMatch(FcPattern* pattern, bool italic, FaceMatch& match) {
 }
 
 // Adds the strings of a fontconfig list, with each one's folder when `folders`.
-void AddPaths(FcStrList* list, std::set<std::string>& paths, bool folders) {
-  if (list == nullptr) return;
-  while (FcChar8* path = FcStrListNext(list)) {
+void AddPaths(FcStrList* strings, std::set<std::string>& paths, bool folders) {
+  const StrList list(strings);
+  if (!list) return;
+  while (FcChar8* path = FcStrListNext(list.get())) {
     std::string text = reinterpret_cast<const char*>(path);
     if (folders) paths.insert(std::filesystem::path(text).parent_path().string());
     paths.insert(std::move(text));
   }
-  FcStrListDone(list);
 }
 
 class FontconfigFinder final : public FaceFinder {
@@ -117,8 +134,8 @@ class FontconfigFinder final : public FaceFinder {
 
  private:
   std::expected<FcConfig*, std::string> Config();
-  FcPattern* Pattern(const FaceQuery& query);
-  FcPattern* Covering(FcPattern* pattern, FcPattern* matched);
+  Pattern Query(const FaceQuery& query);
+  Pattern Covering(FcPattern* pattern, Pattern matched);
 
   FcConfig* config_ = nullptr;
   FcCharSet* characters_ = nullptr;  // CodePageCharacters(), made with the configuration
@@ -136,9 +153,10 @@ std::expected<FcConfig*, std::string> FontconfigFinder::Config() {
   return config_;
 }
 
-FcPattern* FontconfigFinder::Pattern(const FaceQuery& query) {
+Pattern FontconfigFinder::Query(const FaceQuery& query) {
   const TextLanguage language;
-  FcPattern* pattern = FcPatternCreate();
+  Pattern owned(FcPatternCreate());
+  FcPattern* pattern = owned.get();
   FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(kTextLanguage));
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(query.face.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(query.weight));
@@ -146,7 +164,7 @@ FcPattern* FontconfigFinder::Pattern(const FaceQuery& query) {
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(config_, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
-  return pattern;
+  return owned;
 }
 
 std::expected<FaceMatch, std::string> FontconfigFinder::Match(const FaceQuery& query) {
@@ -155,15 +173,15 @@ std::expected<FaceMatch, std::string> FontconfigFinder::Match(const FaceQuery& q
   auto config = Config();
   if (!config) return std::unexpected(config.error());
 
-  FcPattern* pattern = Pattern(query);
+  Pattern pattern = Query(query);
   FcResult result = FcResultNoMatch;
-  FcPattern* matched = FcFontMatch(config_, pattern, &result);
-  if (matched != nullptr) matched = Covering(pattern, matched);
-  FcPatternDestroy(pattern);
-  if (matched == nullptr) return std::unexpected("no font matches \"" + query.face + "\"");
+  Pattern matched(FcFontMatch(config_, pattern.get(), &result));
+  if (matched) matched = Covering(pattern.get(), std::move(matched));
+  pattern.reset();
+  if (!matched) return std::unexpected("no font matches \"" + query.face + "\"");
   FaceMatch match;
-  const bool has_file = ToMatch(matched, query.italic, match);
-  FcPatternDestroy(matched);
+  const bool has_file = ToMatch(matched.get(), query.italic, match);
+  matched.reset();
   if (!has_file) return std::unexpected("the font found for \"" + query.face + "\" has no file");
   matches_.emplace(std::move(key), match);
   return match;
@@ -172,12 +190,12 @@ std::expected<FaceMatch, std::string> FontconfigFinder::Match(const FaceQuery& q
 // The first match when it has every character a window can draw; else the
 // first of fontconfig's other faces that has them all, or failing that the
 // one with the most of them (a face without Latin letters draws boxes).
-FcPattern* FontconfigFinder::Covering(FcPattern* pattern, FcPattern* matched) {
+Pattern FontconfigFinder::Covering(FcPattern* pattern, Pattern matched) {
   const FcChar32 wanted = FcCharSetCount(characters_);
-  FcChar32 best_coverage = Coverage(matched, characters_);
+  FcChar32 best_coverage = Coverage(matched.get(), characters_);
   if (best_coverage == wanted) return matched;
   FcResult result = FcResultNoMatch;
-  FcFontSet* sorted = FcFontSort(config_, pattern, FcFalse, nullptr, &result);
+  const FontSet sorted(FcFontSort(config_, pattern, FcFalse, nullptr, &result));
   FcPattern* best = nullptr;
   for (int i = 0; sorted != nullptr && i < sorted->nfont && best_coverage < wanted; ++i) {
     const FcChar32 coverage = Coverage(sorted->fonts[i], characters_);
@@ -188,21 +206,17 @@ FcPattern* FontconfigFinder::Covering(FcPattern* pattern, FcPattern* matched) {
   }
   if (best != nullptr) {
     // Prepared as FcFontMatch prepares its answer, so the synthesis flags are the same.
-    if (FcPattern* prepared = FcFontRenderPrepare(config_, pattern, best)) {
-      FcPatternDestroy(matched);
-      matched = prepared;
-    }
+    if (Pattern prepared{FcFontRenderPrepare(config_, pattern, best)}) matched = std::move(prepared);
   }
-  if (sorted != nullptr) FcFontSetDestroy(sorted);
   return matched;
 }
 
 std::expected<std::vector<FaceMatch>, std::string> FontconfigFinder::Choices(const FaceQuery& query) {
   auto config = Config();
   if (!config) return std::unexpected(config.error());
-  FcPattern* pattern = Pattern(query);
+  const Pattern pattern = Query(query);
   FcResult result = FcResultNoMatch;
-  FcFontSet* sorted = FcFontSort(config_, pattern, FcTrue, nullptr, &result);
+  const FontSet sorted(FcFontSort(config_, pattern.get(), FcTrue, nullptr, &result));
   std::vector<FaceMatch> choices;
   // The faces with every character first, each group in fontconfig's order.
   std::vector<FcPattern*> order;
@@ -212,14 +226,11 @@ std::expected<std::vector<FaceMatch>, std::string> FontconfigFinder::Choices(con
                         [&](FcPattern* face) { return Coverage(face, characters_) == wanted; });
   for (FcPattern* face : order) {
     // Prepared as FcFontMatch prepares its answer, so the synthesis flags are the same.
-    FcPattern* prepared = FcFontRenderPrepare(config_, pattern, face);
-    if (prepared == nullptr) continue;
+    const Pattern prepared(FcFontRenderPrepare(config_, pattern.get(), face));
+    if (!prepared) continue;
     FaceMatch match;
-    if (ToMatch(prepared, query.italic, match)) choices.push_back(std::move(match));
-    FcPatternDestroy(prepared);
+    if (ToMatch(prepared.get(), query.italic, match)) choices.push_back(std::move(match));
   }
-  if (sorted != nullptr) FcFontSetDestroy(sorted);
-  FcPatternDestroy(pattern);
   return choices;
 }
 
