@@ -89,8 +89,8 @@ class CloseAfterFirstFrame final : public runtime::Display {
     return id;
   }
   void DestroySurface(runtime::SurfaceId surface) override { display_->DestroySurface(surface); }
-  void SetSurfaceDpi(runtime::SurfaceId surface, int dpi, runtime::Size client) override {
-    display_->SetSurfaceDpi(surface, dpi, client);
+  void SetSurfaceScale(runtime::SurfaceId surface, int dpi, runtime::DeviceScale scale, runtime::Size client) override {
+    display_->SetSurfaceScale(surface, dpi, scale, client);
   }
   void SetSurfaceIcon(runtime::SurfaceId surface, const runtime::Bitmap& icon) override {
     display_->SetSurfaceIcon(surface, icon);
@@ -125,6 +125,7 @@ class CloseAfterFirstFrame final : public runtime::Display {
   runtime::Point SurfaceOrigin(runtime::SurfaceId surface) const override { return display_->SurfaceOrigin(surface); }
   runtime::Size ScreenSize() const override { return display_->ScreenSize(); }
   int Dpi() const override { return display_->Dpi(); }
+  runtime::DeviceScale Scale() const override { return display_->Scale(); }
   runtime::Rect WorkArea(std::optional<runtime::Point> near) const override { return display_->WorkArea(near); }
   std::optional<runtime::Rect> SurfaceArea(runtime::SurfaceId surface) const override {
     return display_->SurfaceArea(surface);

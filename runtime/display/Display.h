@@ -6,9 +6,16 @@
 // back into the runtime. The event loop waits on the display's connection
 // (ConnectionFd) beside its other sources and then drains NextInput; a
 // display that makes input of its own at a time (key repeat) says when with
-// NextWake, which the loop includes in its wait. A display whose surfaces may
-// change scale (Wayland) sends ScaleChanged; the window is laid out again at
-// the new DPI and answers with SetSurfaceDpi. A display that knows which
+// NextWake, which the loop includes in its wait.
+//
+// Two scales: the font DPI (Dpi) makes text and the dialog grow, and the
+// device scale (Scale) says how many device pixels make one logical pixel.
+// Sizes, positions and frames that cross this interface are in device
+// pixels; a window is laid out in logical pixels at the font DPI and drawn
+// at the device scale. A display whose surfaces may change either (a Wayland
+// surface moved to an output of another scale, an X11 desktop whose settings
+// changed) sends ScaleChanged; the window is laid out again and answers with
+// SetSurfaceScale. A display that knows which
 // window the desktop has made active sends Activation when that changes; one
 // that sends none (headless) leaves the runtime's own idea standing. Three displays implement it:
 // the X11 display and the Wayland display for the real screen
@@ -23,6 +30,7 @@
 #include <string>
 
 #include "runtime/paint/Bitmap.h"
+#include "runtime/paint/DeviceScale.h"
 #include "runtime/paint/Dpi.h"
 #include "runtime/paint/FramePainter.h"
 #include "runtime/paint/Geometry.h"
@@ -38,8 +46,8 @@ enum class SurfaceKind {
 
 struct SurfaceOptions {
   std::string title;
-  Size client;                    // the client area in pixels; the frame goes around it
-  std::optional<Point> position;  // of the client area on the screen; none: the display chooses
+  Size client;                    // the client area in device pixels; the frame goes around it
+  std::optional<Point> position;  // of the client area on the screen, in device pixels; none: the display chooses
   SurfaceKind kind = SurfaceKind::Dialog;
   SurfaceId owner = 0;            // for a message box: the surface it is modal to
 };
@@ -55,13 +63,13 @@ struct InputEvent {
     KeyUp,         // the key released; auto-repeat sends none before the real release
     CloseRequest,  // the platform asks to close the surface (its title bar, the window manager)
     Expose,        // the surface's pixels were lost and must be presented again
-    ScaleChanged,  // the surface should now be drawn at `dpi` (it moved to an output of another scale)
+    ScaleChanged,  // the surface should now be drawn at `dpi` and `scale` (an output or a setting changed)
     Activation,    // the desktop gave the surface the keyboard (`active`) or took it away
     Destroyed,     // something outside the program destroyed the surface; it shows nothing from now on
   };
   Type type = Type::MouseMove;
   SurfaceId surface = 0;
-  Point position;     // mouse events: client coordinates
+  Point position;     // mouse events: client coordinates in device pixels
   Key key = Key::Other;
   bool shift = false;
   bool repeat = false;  // KeyDown: sent by auto-repeat, not by a new press
@@ -74,7 +82,8 @@ struct InputEvent {
   std::uint32_t keysym = 0;
   std::uint32_t keycode = 0;
   std::uint32_t modifiers = 0;
-  int dpi = 0;        // ScaleChanged: the DPI the surface's window should be laid out at
+  int dpi = 0;        // ScaleChanged: the font DPI the surface's window should be laid out at
+  DeviceScale scale;  // ScaleChanged: the device scale it should be drawn at
   bool active = false;  // Activation: whether the surface is now the desktop's active window
 };
 
@@ -96,12 +105,14 @@ class Display {
     (void)icon;
   }
   // The answer to a ScaleChanged: the surface's window is now laid out at
-  // `dpi` (the DPI asked for, or the one it kept when it could not follow)
-  // with a client area of `client` pixels, and the frames presented from now
-  // on are that size. A display that sends no ScaleChanged needs nothing here.
-  virtual void SetSurfaceDpi(SurfaceId surface, int dpi, Size client) {
+  // `dpi` and drawn at `scale` (those asked for, or the ones it kept when it
+  // could not follow) with a client area of `client` device pixels, and the
+  // frames presented from now on are that size. A display that sends no
+  // ScaleChanged needs nothing here.
+  virtual void SetSurfaceScale(SurfaceId surface, int dpi, DeviceScale scale, Size client) {
     (void)surface;
     (void)dpi;
+    (void)scale;
     (void)client;
   }
 
@@ -134,7 +145,10 @@ class Display {
   }
 
   virtual Size ScreenSize() const = 0;
+  // The font DPI for one logical pixel, and the device scale, that a new
+  // surface's window is laid out and drawn at.
   virtual int Dpi() const = 0;
+  virtual DeviceScale Scale() const { return {}; }
 
   // The part of the screen where windows are placed: the work area (the
   // monitor less panels and docks) of the monitor that holds `near`, or,

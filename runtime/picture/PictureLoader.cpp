@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/module/Ascii.h"
+#include "runtime/paint/Resample.h"
 #include "runtime/picture/PngDecoder.h"
 
 namespace runtime {
@@ -119,6 +120,40 @@ std::optional<Bitmap> LoadPicture(std::string_view name, const ModuleList& modul
   }
   if (auto picture = search.FromResource(modules.Find(kPictureResourceType, resource_name))) return picture;
   return search.FromFile();
+}
+
+std::string PictureVersionName(std::string_view name, int factor) {
+  if (factor == 1) return std::string(name);
+  const std::string suffix = "@" + std::to_string(factor) + "x";
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return std::string(name) + suffix;
+  return std::string(name.substr(0, dot)) + suffix + std::string(name.substr(dot));
+}
+
+std::optional<Bitmap> LoadPictureAt(std::string_view name, const ModuleList& modules, DeviceScale scale,
+                                    const ModuleDescription* window_module) {
+  if (scale.IsOne()) return LoadPicture(name, modules, window_module);
+  // The versions in the order they are wanted: the scale's own (or the next
+  // larger), up to the largest; then down from the next smaller to 1x.
+  const int at_least = std::max(1, (scale.per120 + DeviceScale::kDenominator - 1) / DeviceScale::kDenominator);
+  std::vector<int> order;
+  for (int factor = at_least; factor <= kLargestPictureVersion; ++factor) order.push_back(factor);
+  for (int factor = std::min(at_least, kLargestPictureVersion + 1) - 1; factor >= 1; --factor) order.push_back(factor);
+  for (int factor : order) {
+    std::optional<Bitmap> version = LoadPicture(PictureVersionName(name, factor), modules, window_module);
+    if (!version) continue;
+    // The picture's size at scale 1 is the version's over its factor; shown at the scale, each side
+    // rounded to the nearest pixel and never below one.
+    auto shown = [&](int side) {
+      const std::int64_t scaled = (std::int64_t{side} * scale.per120 + std::int64_t{factor} * DeviceScale::kDenominator / 2) /
+                                  (std::int64_t{factor} * DeviceScale::kDenominator);
+      return static_cast<int>(std::clamp<std::int64_t>(scaled, 1, kMaxPictureSide));
+    };
+    const Size size{shown(version->Width()), shown(version->Height())};
+    if (size == version->GetSize()) return version;
+    return Resample(*version, size);
+  }
+  return std::nullopt;
 }
 
 }  // namespace runtime

@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "runtime/module/ModuleList.h"
 #include "runtime/paint/Bitmap.h"
+#include "runtime/paint/DeviceScale.h"
 
 namespace runtime {
 
@@ -32,5 +34,23 @@ inline constexpr std::string_view kPictureResourceType = "IMAGE";
 // that finds nothing is no error: the result is empty and nothing is reported.
 std::optional<Bitmap> LoadPicture(std::string_view name, const ModuleList& modules,
                                   const ModuleDescription* window_module = nullptr);
+
+// Pictures drawn for a device scale of n (2, 3 or 4) are named as the
+// picture with "@nx" before the extension: "~slider-on@2x.png" (the resource
+// SLIDER-ON@2X_PNG, or the file of that name) is the 2x version of
+// "~slider-on.png", found by the same rules.
+inline constexpr int kLargestPictureVersion = 4;
+// The name of the version of `name` drawn for `factor` (1 is `name` itself).
+std::string PictureVersionName(std::string_view name, int factor);
+
+// The picture `name` names, as shown at `scale`: its stored size times the
+// scale, each side rounded to the nearest pixel. At scale 1 it is exactly
+// LoadPicture. At another scale it is the version drawn for that scale when
+// there is one, shown pixel for pixel; else the nearest larger version,
+// reduced with a box filter; else the largest smaller one (the 1x picture
+// at worst), enlarged bilinearly (Resample). A version of factor n stands
+// for the picture at its size / n.
+std::optional<Bitmap> LoadPictureAt(std::string_view name, const ModuleList& modules, DeviceScale scale,
+                                    const ModuleDescription* window_module = nullptr);
 
 }  // namespace runtime

@@ -65,7 +65,7 @@ struct AccessibleNode {
   AccessibleRole role = AccessibleRole::Label;
   std::string name;
   AccessibleStates states;
-  Rect bounds;                       // in the window's client coordinates
+  Rect bounds;                       // in the window's client coordinates, in device pixels (what magnifiers expect)
   std::vector<std::string> actions;  // kClickAction, or none
   std::optional<int> labelled_by;    // the id of the label node that names it
   std::vector<int> label_for;        // the ids of the nodes this label names

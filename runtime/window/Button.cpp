@@ -26,7 +26,7 @@ void Button::Click() {
 }
 
 void Button::Paint(Painter& painter, const PaintState& state) const {
-  Rect area{0, 0, Bounds().width, Bounds().height};
+  Rect area{0, 0, DeviceBounds().width, DeviceBounds().height};
   bool pressed = IsPressed();
   painter.FillRect(area, pressed ? kPressedFace : kFace);
   Rgba border = pressed ? kPressedBorder : (state.focused || is_default_) ? kFocusBorder : kBorder;

@@ -57,7 +57,7 @@ void CheckBox::Click() {
 }
 
 void CheckBox::Paint(Painter& painter, const PaintState& state) const {
-  Rect area{0, 0, Bounds().width, Bounds().height};
+  Rect area{0, 0, DeviceBounds().width, DeviceBounds().height};
   const int box_size = BoxSize();
   int box_x = side_ == TextSide::Left ? area.width - box_size : 0;
   Rect box{box_x, (area.height - box_size) / 2, box_size, box_size};

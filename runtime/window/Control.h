@@ -1,6 +1,6 @@
 // The base of every control: its number, kind, place, state and painting hook.
 //
-// A control paints in its own coordinates (the painter is already translated
+// A control paints in its own device pixels (the painter is already translated
 // and clipped to its rectangle) and never touches the framebuffer outside
 // Paint. Setters compare, assign and invalidate. How a mouse press becomes a
 // click is PressableControl's; a region hit-tests and paints nothing; a string
@@ -41,8 +41,11 @@ class Control {
   int Number() const { return number_; }
   int Kind() const { return kind_; }
 
+  // Where the control lies in logical pixels, which the window's units convert.
   Rect Bounds() const { return bounds_; }
   void SetBounds(Rect bounds);
+  // Where it lies in the frame's device pixels: what it paints and what the mouse hits.
+  Rect DeviceBounds() const { return host_.Scale().Map(bounds_); }
   // Where the control was put in its window's units, from which a window
   // laid out again at another DPI derives its bounds.
   const ControlPlace& GetPlace() const { return place_; }
@@ -56,6 +59,7 @@ class Control {
   const std::string& Text() const { return text_; }
   virtual void SetText(std::string_view text);
 
+  // The font the text is painted with, at the window's paint DPI.
   void SetFont(std::shared_ptr<const Font> font, Rgba color) { font_ = std::move(font); text_color_ = color; }
   // The same font at another DPI, in the same colour.
   void ChangeFont(std::shared_ptr<const Font> font);
@@ -76,6 +80,10 @@ class Control {
   // on any other control Enter presses the window's default button.
   virtual bool PressedByEnter() const { return false; }
 
+  // The window's device scale changed (its fonts and rectangle are already
+  // the new ones): a control that holds pixels made for the old scale makes them again.
+  virtual void ScaleChanged() {}
+
   // Brings what the control shows up to date with its bound variable.
   virtual void ShowVariable() {}
 
@@ -90,8 +98,8 @@ class Control {
 
  protected:
   ControlHost& Host() const { return host_; }
-  // A length given for 96 DPI, at the display's DPI.
-  int Scaled(int pixels) const { return ScaleForDpi(pixels, host_.Dpi()); }
+  // A length given for 96 DPI at scale 1, in device pixels.
+  int Scaled(int pixels) const { return ScaleForDpi(pixels, host_.PaintDpi()); }
   void Invalidate() { host_.Invalidate(bounds_); }
   bool SkipFlag() const { return skip_; }
   Rgba TextColor() const { return IsEnabled() ? text_color_ : kDisabledText; }

@@ -30,20 +30,33 @@ Size NaturalSize(int kind, const std::string& text, const Font* font, FontMeasur
 
 FontMeasure MeasureFont(const Font& font) { return {font.AverageCharWidth(), font.Height()}; }
 
-std::expected<DefinitionLayout::Metrics, RuntimeError> DefinitionLayout::Measure(int dpi) const {
-  auto font = fonts_.Open(window_font_, dpi);
+namespace {
+
+std::expected<std::shared_ptr<const Font>, RuntimeError> OpenFont(Fonts& fonts, const FontRequest& request, int dpi) {
+  auto font = fonts.Open(request, dpi);
   if (!font) return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, font.error()));
+  return *font;
+}
+
+}  // namespace
+
+std::expected<DefinitionLayout::Metrics, RuntimeError> DefinitionLayout::Measure(int dpi, DeviceScale scale) const {
+  auto font = OpenFont(fonts_, window_font_, dpi);
+  if (!font) return std::unexpected(font.error());
   const FontMeasure measure = MeasureFont(**font);
   const Units units(units_, measure, dpi);
   const Size client{std::max(kMinimumClientSide, units.ToPixelsX(width_)),
                     std::max(kMinimumClientSide, units.ToPixelsY(height_))};
-  if (client.width > kMaxClientSide || client.height > kMaxClientSide) {
+  const Size device = scale.Map(client);
+  if (device.width > kMaxClientSide || device.height > kMaxClientSide) {
     return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {},
-                                     "a window of " + std::to_string(client.width) + " x " +
-                                         std::to_string(client.height) + " pixels is larger than " +
+                                     "a window of " + std::to_string(device.width) + " x " +
+                                         std::to_string(device.height) + " pixels is larger than " +
                                          std::to_string(kMaxClientSide) + " x " + std::to_string(kMaxClientSide)));
   }
-  return Metrics{*font, measure, units, client};
+  auto paint_font = scale.IsOne() ? font : OpenFont(fonts_, window_font_, scale.DeviceDpi(dpi));
+  if (!paint_font) return std::unexpected(paint_font.error());
+  return Metrics{*font, *paint_font, measure, units, client};
 }
 
 Rect DefinitionLayout::Place(const Control& control, const Font* font, const Metrics& metrics) {
@@ -51,8 +64,9 @@ Rect DefinitionLayout::Place(const Control& control, const Font* font, const Met
   return PlaceAt(place, metrics.units, NaturalSize(control.Kind(), place.natural_text, font, metrics.measure));
 }
 
-std::expected<LaidOutWindow, RuntimeError> DefinitionLayout::Lay(const Window& window, int dpi) const {
-  auto metrics = Measure(dpi);
+std::expected<LaidOutWindow, RuntimeError> DefinitionLayout::Lay(const Window& window, int dpi,
+                                                                DeviceScale scale) const {
+  auto metrics = Measure(dpi, scale);
   if (!metrics) return std::unexpected(metrics.error());
   const auto& controls = window.Controls();
   LaidOutWindow laid{metrics->client, metrics->units, {}};
@@ -60,12 +74,16 @@ std::expected<LaidOutWindow, RuntimeError> DefinitionLayout::Lay(const Window& w
   for (std::size_t i = 0; i < controls.size(); ++i) {
     const Control& control = *controls[i];
     LaidOutControl placed;
+    std::shared_ptr<const Font> layout_font;
     if (const Font* font = control.TextFont()) {
-      auto opened = fonts_.Open(font->Request(), dpi);
-      if (!opened) return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, opened.error()));
-      placed.font = *opened;
+      auto opened = OpenFont(fonts_, font->Request(), dpi);
+      if (!opened) return std::unexpected(opened.error());
+      layout_font = *opened;
+      auto painted = scale.IsOne() ? opened : OpenFont(fonts_, font->Request(), scale.DeviceDpi(dpi));
+      if (!painted) return std::unexpected(painted.error());
+      placed.font = *painted;
     }
-    placed.bounds = Place(control, placed.font.get(), *metrics);
+    placed.bounds = Place(control, layout_font.get(), *metrics);
     // A control the program laid exactly over an earlier one (the switch's
     // region and image over the check box they replace, copied property by
     // property) stays exactly over it. Its own numbers, read off the other's

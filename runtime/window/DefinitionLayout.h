@@ -12,8 +12,8 @@
 
 namespace runtime {
 
-// A client area wider or taller than kMaxClientSide pixels is refused with
-// error 536, as no display shows it.
+// A client area wider or taller than kMaxClientSide device pixels is refused
+// with error 536, as no display shows it.
 inline constexpr int kMaxClientSide = 8192;
 
 // The average character width and the height by which dialog units are measured.
@@ -28,20 +28,22 @@ class DefinitionLayout final : public WindowLayout {
   DefinitionLayout(Fonts& fonts, FontRequest window_font, UnitKind units, UnitValue width, UnitValue height)
       : fonts_(fonts), window_font_(std::move(window_font)), units_(units), width_(width), height_(height) {}
 
-  // What the whole window takes at a DPI.
+  // What the whole window takes at a font DPI and device scale.
   struct Metrics {
-    std::shared_ptr<const Font> font;
+    std::shared_ptr<const Font> font;        // at the font DPI: it measures the units
+    std::shared_ptr<const Font> paint_font;  // the same at the paint DPI, for controls without a font of their own
     FontMeasure measure;
     Units units;
-    Size client;
+    Size client;  // in logical pixels
   };
-  // Error 536 when the window font cannot be had or the client area is larger than kMaxClientSide.
-  std::expected<Metrics, RuntimeError> Measure(int dpi) const;
+  // Error 536 when the window font cannot be had or the client area is, in
+  // device pixels, larger than kMaxClientSide.
+  std::expected<Metrics, RuntimeError> Measure(int dpi, DeviceScale scale) const;
   // A control's rectangle: its place in the units, a side it leaves out
   // as the extent of its text in `font` (its own font at that DPI).
   static Rect Place(const Control& control, const Font* font, const Metrics& metrics);
 
-  std::expected<LaidOutWindow, RuntimeError> Lay(const Window& window, int dpi) const override;
+  std::expected<LaidOutWindow, RuntimeError> Lay(const Window& window, int dpi, DeviceScale scale) const override;
 
  private:
   Fonts& fonts_;

@@ -12,7 +12,13 @@ void ImageControl::SetText(std::string_view text) {
   if (text == Text()) return;
   picture_.reset();
   Control::SetText(text);
-  if (!text.empty()) picture_ = LoadPicture(text, Host().Modules());
+  if (!text.empty()) picture_ = LoadPictureAt(text, Host().Modules(), Host().Scale());
+  Invalidate();
+}
+
+void ImageControl::ScaleChanged() {
+  picture_.reset();
+  if (!Text().empty()) picture_ = LoadPictureAt(Text(), Host().Modules(), Host().Scale());
   Invalidate();
 }
 
@@ -26,7 +32,7 @@ bool ImageControl::FlagProperty(int property) const { return property == Prop::C
 
 void ImageControl::Paint(Painter& painter, const PaintState&) const {
   if (!picture_ || picture_->IsEmpty()) return;
-  Rect bounds = Bounds();
+  Rect bounds = DeviceBounds();
   if (centered_) {
     // Centred in client coordinates, halving toward zero, so an odd
     // remainder leaves the extra pixel on the right or at the bottom.

@@ -2,8 +2,11 @@
 //
 // Setting the same text does nothing; another name releases the picture and
 // loads the new one (a name that finds nothing leaves no picture); "" only
-// releases it. With Centered on, the picture keeps its own size, centred in
-// the control and clipped to it; otherwise it is stretched over the control.
+// releases it. The picture is loaded for the window's device scale
+// (LoadPictureAt: its stored size times the scale, from the version drawn
+// for it where there is one) and again when the scale changes. With Centered
+// on, the picture keeps that size, centred in the control and clipped to it;
+// otherwise it is stretched over the control.
 // An image never takes the mouse.
 #pragma once
 
@@ -20,8 +23,10 @@ class ImageControl final : public Control {
 
   void SetText(std::string_view text) override;
   void SetFlagProperty(int property, bool on) override;
+  void ScaleChanged() override;
   bool FlagProperty(int property) const override;
 
+  // The picture as shown, in device pixels.
   const std::optional<Bitmap>& Picture() const { return picture_; }
   void Paint(Painter& painter, const PaintState& state) const override;
 

@@ -25,7 +25,8 @@ constexpr int kMinimumWidth = 180;
 
 int Scaled(int pixels, int dpi) { return (pixels * dpi + kDefaultDpi / 2) / kDefaultDpi; }
 
-// The box at a DPI: its client size, the text's and the button's rectangles.
+// The box at a font DPI, drawn at a scale: its font at the paint DPI, its
+// logical client size, the text's and the button's rectangles.
 struct BoxLayout {
   std::shared_ptr<const Font> font;
   Size client;
@@ -33,16 +34,19 @@ struct BoxLayout {
   Rect button;
 };
 
-std::expected<BoxLayout, RuntimeError> LayBox(Fonts& fonts, std::string_view text, int dpi) {
-  auto font = fonts.Open(FontRequest{.face = std::string(kDefaultFontFace), .points = kDefaultFontPoints}, dpi);
+std::expected<BoxLayout, RuntimeError> LayBox(Fonts& fonts, std::string_view text, int dpi, DeviceScale scale) {
+  const FontRequest request{.face = std::string(kDefaultFontFace), .points = kDefaultFontPoints};
+  auto font = fonts.Open(request, dpi);
   if (!font) return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, font.error()));
+  auto paint_font = scale.IsOne() ? font : fonts.Open(request, scale.DeviceDpi(dpi));
+  if (!paint_font) return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, paint_font.error()));
   const int margin = Scaled(kMargin, dpi);
   const Size button{Scaled(kButtonWidth, dpi), Scaled(kButtonHeight, dpi)};
   const int gap = Scaled(kButtonGap, dpi);
   const Size text_size{(*font)->TextWidth(text), (*font)->Height()};
   const Size client{std::max({Scaled(kMinimumWidth, dpi), text_size.width + 2 * margin, button.width + 2 * margin}),
                     margin + text_size.height + margin + button.height + gap};
-  return BoxLayout{*font, client, {margin, margin, text_size.width, text_size.height},
+  return BoxLayout{*paint_font, client, {margin, margin, text_size.width, text_size.height},
                    {client.width - margin - button.width, client.height - gap - button.height, button.width,
                     button.height}};
 }
@@ -52,8 +56,8 @@ class MessageBoxLayout final : public WindowLayout {
  public:
   MessageBoxLayout(Fonts& fonts, std::string text) : fonts_(fonts), text_(std::move(text)) {}
 
-  std::expected<LaidOutWindow, RuntimeError> Lay(const Window&, int dpi) const override {
-    auto box = LayBox(fonts_, text_, dpi);
+  std::expected<LaidOutWindow, RuntimeError> Lay(const Window&, int dpi, DeviceScale scale) const override {
+    auto box = LayBox(fonts_, text_, dpi, scale);
     if (!box) return std::unexpected(box.error());
     return LaidOutWindow{box->client, Units(), {{box->font, box->text}, {box->font, box->button}}};
   }
@@ -82,8 +86,10 @@ Point MessageBox::Place(Size client, SurfaceId owner) const {
 
 std::expected<void, RuntimeError> MessageBox::Open(std::string_view text, std::string_view caption,
                                                    SurfaceId owner) {
-  auto box = LayBox(fonts_, text, display_.Dpi());
+  const DeviceScale scale = display_.Scale();
+  auto box = LayBox(fonts_, text, display_.Dpi(), scale);
   if (!box) return std::unexpected(box.error());
+  const Size device = scale.Map(box->client);
 
   window_ = std::make_unique<Window>(
       display_, modules_,
@@ -91,8 +97,7 @@ std::expected<void, RuntimeError> MessageBox::Open(std::string_view text, std::s
         if (event == Event::Accepted && control == kOkNumber) dismissed_ = true;
       },
       CancelAction::Ignore);
-  SurfaceOptions options{std::string(caption), box->client, Place(box->client, owner), SurfaceKind::MessageBox,
-                         owner};
+  SurfaceOptions options{std::string(caption), device, Place(device, owner), SurfaceKind::MessageBox, owner};
   if (auto created = window_->Create(options); !created) return std::unexpected(created.error());
 
   auto label = std::make_unique<StringControl>(*window_, kTextNumber);

@@ -28,7 +28,7 @@ class MessageBox {
   Window& GetWindow() { return *window_; }
 
  private:
-  // Where the box's client area goes on the screen.
+  // Where the box's client area of `client` device pixels goes on the screen.
   Point Place(Size client, SurfaceId owner) const;
 
   Display& display_;

@@ -24,7 +24,7 @@ void RegionControl::OnMouseUp(bool inside) {
 void RegionControl::Click() { Host().Post(Event::Accepted, Number()); }
 
 void RegionControl::PaintFocusAbove(Painter& painter) const {
-  painter.DrawFocusRect({0, 0, Bounds().width, Bounds().height});
+  painter.DrawFocusRect({0, 0, DeviceBounds().width, DeviceBounds().height});
 }
 
 void RegionControl::SetFlagProperty(int property, bool on) {

@@ -14,7 +14,8 @@
 namespace runtime {
 
 Window::Window(Display& display, const ModuleList& modules, EventSink sink, CancelAction cancel)
-    : display_(display), modules_(modules), sink_(std::move(sink)), cancel_(cancel), dpi_(display.Dpi()) {}
+    : display_(display), modules_(modules), sink_(std::move(sink)), cancel_(cancel), dpi_(display.Dpi()),
+      scale_(display.Scale()) {}
 
 Window::~Window() {
   if (surface_ != 0) display_.DestroySurface(surface_);
@@ -41,34 +42,37 @@ std::expected<void, RuntimeError> Window::Create(const SurfaceOptions& options, 
   return {};
 }
 
-std::expected<void, RuntimeError> Window::ChangeDpi(int dpi) {
-  auto laid = LayOutAt(dpi);
-  if (surface_ != 0) display_.SetSurfaceDpi(surface_, dpi_, frame_.GetSize());
+std::expected<void, RuntimeError> Window::ChangeScale(int dpi, DeviceScale scale) {
+  auto laid = LayOutAt(dpi, scale);
+  if (surface_ != 0) display_.SetSurfaceScale(surface_, dpi_, scale_, frame_.GetSize());
   return laid;
 }
 
-std::expected<void, RuntimeError> Window::LayOutAt(int dpi) {
-  if (dpi == dpi_) return {};
+std::expected<void, RuntimeError> Window::LayOutAt(int dpi, DeviceScale scale) {
+  if (dpi == dpi_ && scale == scale_) return {};
   if (!layout_) {
     return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, "the window cannot be laid out again"));
   }
-  auto laid = layout_->Lay(*this, dpi);
+  auto laid = layout_->Lay(*this, dpi, scale);
   if (!laid) return std::unexpected(laid.error());
   assert(laid->controls.size() == controls_.size() && "a layout places every control");
-  std::optional<Bitmap> frame =
-      Bitmap::Allocate(laid->client.width, laid->client.height, kWindowFace, largest_allocation_);
+  const Size device = scale.Map(laid->client);
+  std::optional<Bitmap> frame = Bitmap::Allocate(device.width, device.height, kWindowFace, largest_allocation_);
   if (!frame) {
     return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {},
-                                     "no memory for a framebuffer of " + std::to_string(laid->client.width) +
-                                         " x " + std::to_string(laid->client.height) + " pixels"));
+                                     "no memory for a framebuffer of " + std::to_string(device.width) + " x " +
+                                         std::to_string(device.height) + " pixels"));
   }
   // Nothing can fail from here on: the window takes the new layout whole.
+  const bool rescaled = scale != scale_;
   dpi_ = dpi;
+  scale_ = scale;
   units_ = laid->units;
   frame_ = std::move(*frame);
   for (std::size_t i = 0; i < controls_.size(); ++i) {
     if (laid->controls[i].font) controls_[i]->ChangeFont(std::move(laid->controls[i].font));
     controls_[i]->SetBounds(laid->controls[i].bounds);
+    if (rescaled) controls_[i]->ScaleChanged();
   }
   dirty_ = frame_.Bounds();
   return {};
@@ -156,13 +160,14 @@ std::vector<Control*> Window::TabOrder() const {
   return order;
 }
 
-void Window::Invalidate(Rect area) { dirty_ = dirty_.United(area.Intersected(frame_.Bounds())); }
+void Window::Invalidate(Rect area) { dirty_ = dirty_.United(scale_.Map(area).Intersected(frame_.Bounds())); }
 
-Control* Window::HitTest(Point point) const {
+Control* Window::HitTest(Point device) const {
   // The control made last lies on top.
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     Control& control = **it;
-    if (control.IsVisible() && control.IsEnabled() && control.TakesMouse() && control.Bounds().Contains(point)) {
+    if (control.IsVisible() && control.IsEnabled() && control.TakesMouse() &&
+        control.DeviceBounds().Contains(device)) {
       return &control;
     }
   }
@@ -182,7 +187,7 @@ void Window::HandleInput(const InputEvent& input) {
       break;
     case InputEvent::Type::MouseMove:
       if (capture_) {
-        capture_->OnMouseMove(capture_->Bounds().Contains(input.position));
+        capture_->OnMouseMove(capture_->DeviceBounds().Contains(input.position));
       } else if (Control* hovered = HitTest(input.position)) {
         hovered->OnMouseMove(true);
       }
@@ -190,7 +195,7 @@ void Window::HandleInput(const InputEvent& input) {
     case InputEvent::Type::MouseUp:
       if (Control* target = std::exchange(capture_, nullptr)) {
         // A control hidden while it held the mouse does not click.
-        target->OnMouseUp(target->IsVisible() && target->Bounds().Contains(input.position));
+        target->OnMouseUp(target->IsVisible() && target->DeviceBounds().Contains(input.position));
       }
       break;
     case InputEvent::Type::KeyDown:
@@ -203,14 +208,15 @@ void Window::HandleInput(const InputEvent& input) {
       if (cancel_ == CancelAction::CloseRequest) Post(Event::CloseWindow, 0);
       break;
     case InputEvent::Type::Expose:
-      Invalidate(frame_.Bounds());
+      dirty_ = frame_.Bounds();
       break;
     case InputEvent::Type::Destroyed:
       break;  // the runtime's context closes the window (Context::SurfaceDestroyed)
     case InputEvent::Type::ScaleChanged:
-      // A window that cannot follow stays at its DPI, and the display, told
-      // so, shows it at that DPI (scaled by the compositor): nothing is lost.
-      (void)ChangeDpi(input.dpi);
+      // A window that cannot follow stays at its DPI and scale, and the
+      // display, told so, shows it at them (scaled by the compositor):
+      // nothing is lost.
+      (void)ChangeScale(input.dpi, input.scale);
       break;
     case InputEvent::Type::Activation:
       break;  // which window the desktop made active is the runtime context's to know
@@ -287,12 +293,13 @@ void Window::Paint() {
   Painter window_painter = Painter(frame_).Within(area);
   window_painter.FillRect({0, 0, area.width, area.height}, kWindowFace);
   for (const auto& control : controls_) {
-    if (!control->IsVisible() || control->Bounds().Intersected(area).IsEmpty()) continue;
-    Painter painter = window_painter.Within(control->Bounds().Translated(-area.x, -area.y));
+    const Rect bounds = control->DeviceBounds();
+    if (!control->IsVisible() || bounds.Intersected(area).IsEmpty()) continue;
+    Painter painter = window_painter.Within(bounds.Translated(-area.x, -area.y));
     control->Paint(painter, PaintState{.focused = control.get() == focus_});
   }
-  if (focus_ && focus_->IsVisible() && !focus_->Bounds().Intersected(area).IsEmpty()) {
-    Painter painter = window_painter.Within(focus_->Bounds().Translated(-area.x, -area.y));
+  if (focus_ && focus_->IsVisible() && !focus_->DeviceBounds().Intersected(area).IsEmpty()) {
+    Painter painter = window_painter.Within(focus_->DeviceBounds().Translated(-area.x, -area.y));
     focus_->PaintFocusAbove(painter);
   }
   display_.Present(surface_, frame_, area);

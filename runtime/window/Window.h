@@ -12,13 +12,18 @@
 // only mark rectangles dirty; Paint repaints the dirty part once per turn of
 // the loop and presents just that part.
 //
-// A window is laid out at a DPI (fonts, control rectangles, framebuffer).
-// When the display says that its surface should be drawn at another one
-// (ScaleChanged, which HandleInput takes), ChangeDpi asks the window's
-// WindowLayout for the layout at that DPI and takes it over in place: the
-// same controls with their state (focus, the mouse capture, a press, checked
-// boxes, pictures), new fonts and rectangles, and a new framebuffer (still
-// the window's one), all of it repainted.
+// A window is laid out in logical pixels at a font DPI (control rectangles,
+// the units) and drawn at a device scale: its framebuffer is its logical
+// size times the scale, each control's rectangle mapped edge by edge
+// (DeviceScale::Map), and every control paints in device pixels with fonts
+// and marks at the font DPI times the scale. Input arrives in device pixels
+// and is hit-tested against the same mapped rectangles, so that what the
+// mouse hits is what is drawn. When the display says that its surface should
+// be drawn at another DPI or scale (ScaleChanged, which HandleInput takes),
+// ChangeScale asks the window's WindowLayout for the layout at them and takes
+// it over in place: the same controls with their state (focus, the mouse
+// capture, a press, checked boxes), new fonts, rectangles and pictures, and a
+// new framebuffer (still the window's one), all of it repainted.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +59,8 @@ class Window final : public ControlHost {
   Window(Display& display, const ModuleList& modules, EventSink sink, CancelAction cancel);
   ~Window() override;
 
-  // Makes the framebuffer and the surface; error 536 when the memory for the
+  // Makes the framebuffer and the surface (`options` in device pixels, the
+  // window's logical size times its scale); error 536 when the memory for the
   // framebuffer (more than `largest_allocation` bytes, or more than there is)
   // or the surface cannot be had.
   std::expected<void, RuntimeError> Create(const SurfaceOptions& options,
@@ -68,12 +74,14 @@ class Window final : public ControlHost {
   void SetUnits(Units units) { units_ = units; }
   // How the window was laid out; without one it cannot change its DPI.
   void SetLayout(std::unique_ptr<WindowLayout> layout) { layout_ = std::move(layout); }
-  // Lays the window out again at `dpi`, as its surface's new scale asks, and
-  // tells the display the DPI it is now at. When that cannot be done (no
-  // layout, a font or framebuffer that cannot be had, a client area larger
-  // than a window may be) the window stays as it was, at its old DPI, and
-  // the error says why.
-  std::expected<void, RuntimeError> ChangeDpi(int dpi);
+  // Lays the window out again at the font DPI `dpi` and draws it at
+  // `scale`, as its surface's new settings ask, and tells the display the
+  // ones it is now at. When that cannot be done (no layout, a font or
+  // framebuffer that cannot be had, a client area larger than a window may
+  // be) the window stays as it was, at its old DPI and scale, and the error
+  // says why.
+  std::expected<void, RuntimeError> ChangeScale(int dpi, DeviceScale scale);
+  std::expected<void, RuntimeError> ChangeDpi(int dpi) { return ChangeScale(dpi, scale_); }
 
   Control& Add(std::unique_ptr<Control> control);
   Control* Find(int number) const;
@@ -114,17 +122,20 @@ class Window final : public ControlHost {
   void Post(int event, int control) override { sink_(event, control); }
   void Invalidate(Rect area) override;
   const ModuleList& Modules() const override { return modules_; }
-  // The DPI the window is laid out at: the display's when it was made, then its surface's.
-  int Dpi() const override { return dpi_; }
+  int PaintDpi() const override { return scale_.DeviceDpi(dpi_); }
+  // The device scale the window is drawn at: the display's when it was made, then its surface's.
+  DeviceScale Scale() const override { return scale_; }
+  // The font DPI the window is laid out at: the display's when it was made, then its surface's.
+  int Dpi() const { return dpi_; }
 
  private:
-  Control* HitTest(Point point) const;
+  Control* HitTest(Point device) const;
   void MoveFocus(int step);
   void HandleKey(const InputEvent& input);
   void HandleKeyUp(const InputEvent& input);
   // Lets go of the control that Space holds down, clicking it or not.
   void ReleaseKeyPress(bool click);
-  std::expected<void, RuntimeError> LayOutAt(int dpi);
+  std::expected<void, RuntimeError> LayOutAt(int dpi, DeviceScale scale);
 
   Display& display_;
   const ModuleList& modules_;
@@ -136,9 +147,10 @@ class Window final : public ControlHost {
   SurfaceKind kind_ = SurfaceKind::Dialog;
   Bitmap frame_;
   std::size_t largest_allocation_ = kNoAllocationLimit;
-  Rect dirty_;
+  Rect dirty_;  // in device pixels
   Units units_;
   int dpi_;
+  DeviceScale scale_;
   std::unique_ptr<WindowLayout> layout_;
   std::vector<std::unique_ptr<Control>> controls_;
   Control* focus_ = nullptr;

@@ -51,7 +51,7 @@ std::optional<AccessibleNode> NodeFor(const Window& window, const Control& contr
   const bool focused = active && window.Focus() == &control;
   AccessibleNode node;
   node.id = control.Number();
-  node.bounds = control.Bounds();
+  node.bounds = control.DeviceBounds();
   node.name = control.Text();
   node.states = CommonStates(control);
   switch (control.Kind()) {
@@ -87,7 +87,7 @@ std::optional<AccessibleNode> NodeFor(const Window& window, const Control& contr
       if (!region) return std::nullopt;
       node.role = AccessibleRole::ToggleButton;
       node.id = region->Number();
-      node.bounds = region->Bounds();
+      node.bounds = region->DeviceBounds();
       node.states = CommonStates(*region);
       node.states.Set(AccessibleState::Checkable).Set(AccessibleState::Checked, box.IsChecked());
       node.states.Set(AccessibleState::Focusable);

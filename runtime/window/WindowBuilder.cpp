@@ -16,7 +16,8 @@ namespace {
 constexpr std::string_view kUseModule = "CTLUSE";
 
 struct ResolvedFont {
-  std::shared_ptr<const Font> font;
+  std::shared_ptr<const Font> font;        // at the font DPI, which places the control
+  std::shared_ptr<const Font> paint_font;  // at the paint DPI, which draws its text
   Rgba color;
 };
 
@@ -89,12 +90,15 @@ class ControlFactory {
 };
 
 std::expected<ResolvedFont, RuntimeError> ControlFactory::FontFor(const windef::Control& record) {
-  if (!record.font) return ResolvedFont{metrics_.font, window_color_};
+  if (!record.font) return ResolvedFont{metrics_.font, metrics_.paint_font, window_color_};
   Rgba color;
   FontRequest request = Inherit(window_request_, window_color_, record.font, color);
-  auto font = context_.fonts.Open(request, context_.display.Dpi());
+  const int dpi = window_.Dpi();
+  auto font = context_.fonts.Open(request, dpi);
   if (!font) return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, font.error()));
-  return ResolvedFont{*font, color};
+  auto paint_font = window_.Scale().IsOne() ? font : context_.fonts.Open(request, window_.PaintDpi());
+  if (!paint_font) return std::unexpected(MakeError(ErrorNumber::SystemResourcesExceeded, {}, paint_font.error()));
+  return ResolvedFont{*font, *paint_font, color};
 }
 
 std::expected<void, RuntimeError> ControlFactory::BindVariable(CheckBox& box, const windef::Control& record) {
@@ -153,7 +157,7 @@ std::expected<void, RuntimeError> ControlFactory::Build(const windef::Control& r
   }
   auto font = FontFor(record);
   if (!font) return std::unexpected(font.error());
-  control->SetFont(font->font, font->color);
+  control->SetFont(font->paint_font, font->color);
   control->SetText(record.text);
   if (check_box) {
     if (auto bound = BindVariable(*check_box, record); !bound) return bound;
@@ -178,16 +182,20 @@ std::expected<std::unique_ptr<Window>, RuntimeError> BuildWindow(const windef::W
   auto layout = std::make_unique<DefinitionLayout>(context.fonts, request, UnitsOf(record.flags_a),
                                                    UnitValue{Given(record.position.width), 1},
                                                    UnitValue{Given(record.position.height), 1});
-  auto metrics = layout->Measure(context.display.Dpi());
+  // The window is laid out in logical pixels at the display's font DPI and
+  // shown at its device scale: the surface's size and place are device pixels.
+  const DeviceScale scale = context.display.Scale();
+  auto metrics = layout->Measure(context.display.Dpi(), scale);
   if (!metrics) return std::unexpected(metrics.error());
   const Units& units = metrics->units;
 
   SurfaceOptions options;
   options.title = record.text;
   options.kind = SurfaceKind::Dialog;
-  options.client = metrics->client;
+  options.client = scale.Map(metrics->client);
   if (windef::IsGiven(record.position.x) && windef::IsGiven(record.position.y)) {
-    options.position = Point{Bounded(units.ToPixelsX(record.position.x)), Bounded(units.ToPixelsY(record.position.y))};
+    options.position = scale.Map(
+        Point{Bounded(units.ToPixelsX(record.position.x)), Bounded(units.ToPixelsY(record.position.y))});
   } else if (record.flags_a & windef::WindowFlagsA::Center) {
     // Centred on one monitor (the primary), never across the seam of two.
     const Rect work_area = context.display.WorkArea(std::nullopt);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/error/ErrorReport.h"
+#include "runtime/paint/DeviceScale.h"
 #include "runtime/paint/Font.h"
 #include "runtime/paint/Geometry.h"
 #include "runtime/window/Units.h"
@@ -15,12 +16,12 @@ namespace runtime {
 class Window;
 
 struct LaidOutControl {
-  std::shared_ptr<const Font> font;  // null for a control without text
-  Rect bounds;
+  std::shared_ptr<const Font> font;  // at the paint DPI; null for a control without text
+  Rect bounds;                       // in logical pixels
 };
 
 struct LaidOutWindow {
-  Size client;
+  Size client;  // in logical pixels
   Units units;
   std::vector<LaidOutControl> controls;  // in the order of the window's controls
 };
@@ -32,10 +33,12 @@ struct LaidOutWindow {
 class WindowLayout {
  public:
   virtual ~WindowLayout() = default;
-  // `window` laid out at `dpi`, changing nothing: its client size, its units,
-  // and each control's font and rectangle. An error (a font that cannot be
-  // had, a client area too large) leaves the window as it is.
-  virtual std::expected<LaidOutWindow, RuntimeError> Lay(const Window& window, int dpi) const = 0;
+  // `window` laid out at the font DPI `dpi` for drawing at `scale`, changing
+  // nothing: its logical client size, its units, and each control's
+  // rectangle and its font at the paint DPI (`scale.DeviceDpi(dpi)`). An
+  // error (a font that cannot be had, a client area too large) leaves the
+  // window as it is.
+  virtual std::expected<LaidOutWindow, RuntimeError> Lay(const Window& window, int dpi, DeviceScale scale) const = 0;
 };
 
 }  // namespace runtime

@@ -15,7 +15,9 @@ class BorrowedDisplay final : public runtime::Display {
   runtime::SurfaceId CreateSurface(const runtime::SurfaceOptions& o) override { return display_.CreateSurface(o); }
   void DestroySurface(runtime::SurfaceId s) override { display_.DestroySurface(s); }
   void Present(runtime::SurfaceId s, const runtime::Bitmap& f, runtime::Rect a) override { display_.Present(s, f, a); }
-  void SetSurfaceDpi(runtime::SurfaceId s, int dpi, runtime::Size client) override { display_.SetSurfaceDpi(s, dpi, client); }
+  void SetSurfaceScale(runtime::SurfaceId s, int dpi, runtime::DeviceScale scale, runtime::Size client) override {
+    display_.SetSurfaceScale(s, dpi, scale, client);
+  }
   void SetSurfaceIcon(runtime::SurfaceId s, const runtime::Bitmap& icon) override { display_.SetSurfaceIcon(s, icon); }
   int ConnectionFd() const override { return display_.ConnectionFd(); }
   std::optional<runtime::InputEvent> NextInput() override { return display_.NextInput(); }
@@ -24,6 +26,7 @@ class BorrowedDisplay final : public runtime::Display {
   runtime::Point SurfaceOrigin(runtime::SurfaceId s) const override { return display_.SurfaceOrigin(s); }
   runtime::Size ScreenSize() const override { return display_.ScreenSize(); }
   int Dpi() const override { return display_.Dpi(); }
+  runtime::DeviceScale Scale() const override { return display_.Scale(); }
   runtime::Rect WorkArea(std::optional<runtime::Point> near) const override { return display_.WorkArea(near); }
   std::optional<runtime::Rect> SurfaceArea(runtime::SurfaceId s) const override { return display_.SurfaceArea(s); }
 

@@ -7,7 +7,7 @@
 
 namespace runtime {
 
-HeadlessDisplay::HeadlessDisplay(Size screen, int dpi) : screen_(screen), dpi_(dpi) {
+HeadlessDisplay::HeadlessDisplay(Size screen, int dpi, DeviceScale scale) : screen_(screen), dpi_(dpi), scale_(scale) {
   assert(screen.width > 0 && screen.height > 0 && "a headless screen needs a size");
   assert(dpi > 0 && "a headless screen needs a positive DPI");
 }
@@ -18,6 +18,7 @@ SurfaceId HeadlessDisplay::CreateSurface(const SurfaceOptions& options) {
   SurfaceRecord record;
   record.options = options;
   record.dpi = dpi_;
+  record.scale = scale_;
   // Until something is presented the surface shows nothing: transparent black.
   record.frame = Bitmap(options.client.width, options.client.height);
   surfaces_.push_back(std::move(record));
@@ -62,12 +63,13 @@ void HeadlessDisplay::Present(SurfaceId surface, const Bitmap& frame, Rect area)
   }
 }
 
-void HeadlessDisplay::SetSurfaceDpi(SurfaceId surface, int dpi, Size client) {
+void HeadlessDisplay::SetSurfaceScale(SurfaceId surface, int dpi, DeviceScale scale, Size client) {
   SurfaceRecord* record = Find(surface);
   assert(record && !record->destroyed && "a DPI for a surface that is not there");
   assert(client.width > 0 && client.height > 0 && "a surface keeps a client area");
   if (!record || record->destroyed) return;
   record->dpi = dpi;
+  record->scale = scale;
   if (client == record->options.client) return;
   record->options.client = client;
   record->frame = Bitmap(client.width, client.height);
@@ -138,10 +140,22 @@ void HeadlessDisplay::KeyUp(SurfaceId surface, Key key) {
 }
 
 void HeadlessDisplay::ChangeDpi(SurfaceId surface, int dpi) {
+  const SurfaceRecord* record = Surface(surface);
   InputEvent event;
   event.type = InputEvent::Type::ScaleChanged;
   event.surface = surface;
   event.dpi = dpi;
+  event.scale = record ? record->scale : scale_;
+  QueueInput(std::move(event));
+}
+
+void HeadlessDisplay::ChangeScale(SurfaceId surface, DeviceScale scale) {
+  const SurfaceRecord* record = Surface(surface);
+  InputEvent event;
+  event.type = InputEvent::Type::ScaleChanged;
+  event.surface = surface;
+  event.dpi = record ? record->dpi : dpi_;
+  event.scale = scale;
   QueueInput(std::move(event));
 }
 

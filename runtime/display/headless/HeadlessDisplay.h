@@ -1,10 +1,11 @@
 // The headless display: a screen in memory, for tests and tools.
 //
-// Implements: a fixed screen size and DPI (set when it is made), monitors
-// (one, the whole screen, unless a test sets others), surfaces kept with their
-// options, their place on the screen and the frame last presented on them,
-// input queued by the caller, a surface's DPI changed by the caller (as an
-// output of another scale would) and followed by its window. For tests and tools on top: every surface's frame and the list
+// Implements: a fixed screen size, font DPI and device scale (set when it is
+// made), monitors (one, the whole screen, unless a test sets others),
+// surfaces kept with their options, their place on the screen and the frame
+// last presented on them, input queued by the caller, a surface's DPI or
+// scale changed by the caller (as a setting or an output of another scale
+// would) and followed by its window. For tests and tools on top: every surface's frame and the list
 // of presented rectangles, a count of presents, an idle handler that feeds
 // input when the queue runs dry, and a way to make the next CreateSurface fail.
 // Does not implement: a window manager (surfaces do not move, stack or get
@@ -23,13 +24,13 @@ namespace runtime {
 
 class HeadlessDisplay final : public Display {
  public:
-  explicit HeadlessDisplay(Size screen = {1920, 1080}, int dpi = kDefaultDpi);
+  explicit HeadlessDisplay(Size screen = {1920, 1080}, int dpi = kDefaultDpi, DeviceScale scale = {});
 
   SurfaceId CreateSurface(const SurfaceOptions& options) override;
   void DestroySurface(SurfaceId surface) override;
   void Present(SurfaceId surface, const Bitmap& frame, Rect area) override;
   // The surface takes the new client size; it shows nothing until the next present.
-  void SetSurfaceDpi(SurfaceId surface, int dpi, Size client) override;
+  void SetSurfaceScale(SurfaceId surface, int dpi, DeviceScale scale, Size client) override;
   void SetSurfaceIcon(SurfaceId surface, const Bitmap& icon) override;
   int ConnectionFd() const override { return -1; }
   std::optional<InputEvent> NextInput() override;
@@ -38,6 +39,7 @@ class HeadlessDisplay final : public Display {
   Point SurfaceOrigin(SurfaceId surface) const override;
   Size ScreenSize() const override { return screen_; }
   int Dpi() const override { return dpi_; }
+  DeviceScale Scale() const override { return scale_; }
   Rect WorkArea(std::optional<Point> near) const override;
   // A surface made without a position lies at the screen's top left corner.
   std::optional<Rect> SurfaceArea(SurfaceId surface) const override;
@@ -54,8 +56,10 @@ class HeadlessDisplay final : public Display {
   // Half a keystroke: the key goes down (again, as auto-repeat, when `repeat`) or up.
   void KeyDown(SurfaceId surface, Key key, bool repeat = false);
   void KeyUp(SurfaceId surface, Key key);
-  // Queues a ScaleChanged: the surface should now be drawn at `dpi`.
+  // Queues a ScaleChanged: the surface should now be laid out at the font
+  // DPI `dpi`, at the scale it has; or drawn at `scale`, at the DPI it has.
   void ChangeDpi(SurfaceId surface, int dpi);
+  void ChangeScale(SurfaceId surface, DeviceScale scale);
 
   // Called when the runtime is about to wait and no input is queued; it may
   // queue input. If it queues none (or there is no handler), the display has
@@ -70,7 +74,8 @@ class HeadlessDisplay final : public Display {
     SurfaceOptions options;
     Bitmap frame;                // what the screen shows: the parts presented so far
     std::vector<Rect> presented;  // each presented area, clipped to the surface
-    int dpi = kDefaultDpi;        // what its window is laid out at: the screen's, until SetSurfaceDpi
+    int dpi = kDefaultDpi;        // what its window is laid out at: the screen's, until SetSurfaceScale
+    DeviceScale scale;            // what its window is drawn at: the screen's, until SetSurfaceScale
     std::optional<Bitmap> icon;   // from SetSurfaceIcon
     int presents_before_icon = 0;  // how many times the surface had been presented when it got its icon
     bool destroyed = false;
@@ -85,6 +90,7 @@ class HeadlessDisplay final : public Display {
 
   Size screen_;
   int dpi_;
+  DeviceScale scale_;
   std::vector<Monitor> monitors_;
   std::vector<SurfaceRecord> surfaces_;  // surface id - 1
   std::deque<InputEvent> input_;

@@ -32,11 +32,9 @@ int WantedScale120(std::optional<int> preferred120, std::span<const int> output_
   return Clamped(std::min(largest, kMaxScale120 / kScaleDenominator) * kScaleDenominator);
 }
 
-int ShownScale120(int dpi, int wanted120, int shown120) {
-  if (DpiForScale(wanted120) == dpi) return wanted120;
-  if (DpiForScale(shown120) == dpi) return shown120;
-  const std::int64_t scale120 = (std::int64_t{dpi} * kScaleDenominator + kDefaultDpi / 2) / kDefaultDpi;
-  return static_cast<int>(std::clamp<std::int64_t>(scale120, kMinScale120, kMaxScale120));
+DeviceScale RuntimeScale(int scale120) {
+  static_assert(DeviceScale::kDenominator == kScaleDenominator, "one scale in 120ths throughout");
+  return {std::clamp(scale120, kMinDeviceScale.per120, kMaxDeviceScale.per120)};
 }
 
 BufferGeometry GeometryFor(Size device, int scale120, bool viewporter) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "runtime/paint/DeviceScale.h"
 #include "runtime/paint/Geometry.h"
 
 namespace runtime::wayland {
@@ -12,8 +13,8 @@ namespace runtime::wayland {
 // an integer output scale of 2 is 240.
 inline constexpr int kScaleDenominator = 120;
 
-// The DPI the runtime lays a window out at on a surface of this scale, so
-// that it draws in device pixels: 96 at scale 1, 192 at 2, 144 at 1.5.
+// The DPI that the title bar the display draws itself is painted at on a
+// surface of this scale: 96 at scale 1, 192 at 2, 144 at 1.5.
 int DpiForScale(int scale120);
 
 // The scale a surface should be drawn at: the compositor's preferred
@@ -22,10 +23,10 @@ int DpiForScale(int scale120);
 // is not shown, or has just left its last output), the one it has now.
 int WantedScale120(std::optional<int> preferred120, std::span<const int> output_scales, int current120);
 
-// The scale a surface is shown at once its window says the DPI it is laid
-// out at: the one it wants when that is the DPI asked for, the one it had
-// when the window stayed at that one's DPI, else the scale of that DPI.
-int ShownScale120(int dpi, int wanted120, int shown120);
+// The device scale the runtime draws a surface's window at: the surface's
+// scale, kept within what the runtime accepts (kMinDeviceScale ..
+// kMaxDeviceScale).
+DeviceScale RuntimeScale(int scale120);
 
 // How a frame of `device` pixels is put on the surface.
 struct BufferGeometry {

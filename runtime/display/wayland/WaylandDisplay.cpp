@@ -104,7 +104,7 @@ class WaylandDisplay final : public Display {
   SurfaceId CreateSurface(const SurfaceOptions& options) override;
   void DestroySurface(SurfaceId surface) override;
   void Present(SurfaceId surface, const Bitmap& frame, Rect area) override;
-  void SetSurfaceDpi(SurfaceId surface, int dpi, Size client) override;
+  void SetSurfaceScale(SurfaceId surface, int dpi, DeviceScale scale, Size client) override;
   int ConnectionFd() const override { return wl_display_get_fd(display_); }
   std::optional<InputEvent> NextInput() override;
   std::optional<std::chrono::steady_clock::time_point> NextWake() const override {
@@ -112,7 +112,9 @@ class WaylandDisplay final : public Display {
   }
   std::optional<std::string> Lost() const override { return lost_; }
   Size ScreenSize() const override;
-  int Dpi() const override { return DpiForScale(Scale120()); }
+  // FIXME: the desktop's text scaling is not read: the font DPI is always 96.
+  int Dpi() const override { return kDefaultDpi; }
+  DeviceScale Scale() const override { return RuntimeScale(Scale120()); }
 
   // Listener entry points.
   void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
@@ -396,7 +398,8 @@ void WaylandDisplay::FollowScale(Surface& surface) {
   InputEvent input;
   input.type = InputEvent::Type::ScaleChanged;
   input.surface = surface.id;
-  input.dpi = DpiForScale(wanted);
+  input.dpi = kDefaultDpi;
+  input.scale = RuntimeScale(wanted);
   pending_.push_back(std::move(input));
 }
 
@@ -600,19 +603,17 @@ void WaylandDisplay::Present(SurfaceId id, const Bitmap& frame, Rect area) {
   Flush();
 }
 
-void WaylandDisplay::SetSurfaceDpi(SurfaceId id, int dpi, Size client) {
+void WaylandDisplay::SetSurfaceScale(SurfaceId id, int dpi, DeviceScale scale, Size client) {
+  (void)dpi;  // the font DPI does not change what the compositor is told
   auto found = surfaces_.find(id);
   if (found == surfaces_.end() || client.width <= 0 || client.height <= 0) return;
   Surface& surface = *found->second;
-  const int shown = ShownScale120(dpi, surface.wanted120, surface.scale120);
-  if (shown == surface.scale120 && client == surface.client) return;
-  // A window that kept its DPI (the scale moved within one DPI) repaints
-  // nothing by itself: it is asked to, so that its frame goes out at the new scale.
-  const bool repainted = dpi != DpiForScale(surface.scale120) || client != surface.client;
-  surface.scale120 = shown;
+  // The window was drawn again at the scale it names (a new scale lays it
+  // out again and repaints it whole), or kept the one it had.
+  if (scale.per120 == surface.scale120 && client == surface.client) return;
+  surface.scale120 = scale.per120;
   surface.client = client;
   surface.geometry_pending = true;
-  if (!repainted) Emit(id, InputEvent::Type::Expose);
 }
 
 void WaylandDisplay::ApplyGeometry(Surface& surface, const BufferGeometry& geometry) {

@@ -13,11 +13,11 @@
 // released wl_shm buffer (two per surface, memfd) and damages only that area.
 // The scale: a surface's is the largest scale of the outputs it is on
 // (wl_surface.enter and leave), or the compositor's preferred fractional scale
-// for it once one was given; it sets the DPI as 96 * scale, so that the
-// runtime lays windows out in device pixels. When it changes (the window moves
+// for it once one was given; it is the device scale the runtime draws the
+// window at, laid out at a font DPI of 96. When it changes (the window moves
 // to an output of another scale, an output's scale changes, a new preferred
-// scale), ScaleChanged asks the runtime to lay the window out again; its
-// answer (SetSurfaceDpi) sets the scale the next buffer is shown at, through
+// scale), ScaleChanged asks the runtime to draw the window again at it; its
+// answer (SetSurfaceScale) sets the scale the next buffer is shown at, through
 // wp_viewporter where offered, else with wl_surface.set_buffer_scale. Input: the left button and pointer motion,
 // keys through xkbcommon mapped to Key with the typed text, KeyUp, key
 // repeat at the compositor's rate (NextWake), the close request; the cursor

@@ -39,22 +39,12 @@ TEST(SurfaceScaleTest, TheScaleASurfaceWants) {
   }
 }
 
-TEST(SurfaceScaleTest, TheScaleShownIsTheOneOfTheDpiTheWindowTook) {
+TEST(SurfaceScaleTest, TheRuntimeDrawsAtTheSurfacesScaleWithinItsBounds) {
   const struct {
-    const char* what;
-    int dpi;
-    int wanted120;
-    int shown120;
+    int scale120;
     int expected120;
-  } cases[] = {
-      {"the window followed", 192, 240, 120, 240},
-      {"the window could not follow and kept its DPI", 96, 240, 120, 120},
-      {"a scale within the same DPI as the old one is taken", 106, 133, 132, 133},
-      {"a DPI of neither: that DPI's scale", 144, 240, 120, 180},
-  };
-  for (const auto& each : cases) {
-    EXPECT_EQ(ShownScale120(each.dpi, each.wanted120, each.shown120), each.expected120) << each.what;
-  }
+  } cases[] = {{120, 120}, {180, 180}, {240, 240}, {30, 60}, {1920, 960}};
+  for (const auto& each : cases) EXPECT_EQ(RuntimeScale(each.scale120).per120, each.expected120) << each.scale120;
 }
 
 TEST(SurfaceScaleTest, BufferGeometry) {
