@@ -114,6 +114,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/pictures/slider-off.png
               ${PROJECT_SOURCE_DIR}/resources/pictures/slider-on.png
               ${PROJECT_SOURCE_DIR}/resources/pictures/slider-off-disabled.png
               ${PROJECT_SOURCE_DIR}/resources/pictures/slider-on-disabled.png
+              ${PROJECT_SOURCE_DIR}/resources/pictures/slider-off@2x.png
+              ${PROJECT_SOURCE_DIR}/resources/pictures/slider-on@2x.png
+              ${PROJECT_SOURCE_DIR}/resources/pictures/slider-off-disabled@2x.png
+              ${PROJECT_SOURCE_DIR}/resources/pictures/slider-on-disabled@2x.png
         DESTINATION ${QUINDLE_PICTURES_INSTALL_DIR} COMPONENT development)
 
 # The authoring tools and their manual pages: a text form of window

@@ -72,21 +72,24 @@ std::uint8_t Mix(std::uint8_t from, std::uint8_t to, double weight) {
 // smoothed.
 bool IsSolidLowerEndPixel(int x, int y) { return y == 11 && (x == 1 || x == kSliderWidth - 2); }
 
-runtime::Bitmap DrawOff(SliderLook look) {
+runtime::Bitmap DrawOff(SliderLook look, int factor) {
   const Outline outline = CapsuleOutline();
   const runtime::Rgba track = TrackColor(look);
-  runtime::Bitmap bitmap(kSliderWidth, kSliderHeight);
-  for (int y = 0; y < kSliderHeight; ++y) {
-    for (int x = 0; x < kSliderWidth; ++x) {
-      double centre_x = x + 0.5, centre_y = y + 0.5;
-      double coverage = std::clamp(0.5 - CapsuleDistance(outline, centre_x, centre_y) / kEdgeSoftness, 0.0, 1.0);
-      double knob_distance = std::hypot(centre_x - kKnobCentreX, centre_y - kKnobCentreY) - kKnobRadius;
+  runtime::Bitmap bitmap(kSliderWidth * factor, kSliderHeight * factor);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      // The pixel's centre in the 1x picture's coordinates; distances there
+      // times the factor are distances in this picture's pixels.
+      double centre_x = (x + 0.5) / factor, centre_y = (y + 0.5) / factor;
+      double edge = CapsuleDistance(outline, centre_x, centre_y) * factor;
+      double coverage = std::clamp(0.5 - edge / kEdgeSoftness, 0.0, 1.0);
+      double knob_distance = (std::hypot(centre_x - kKnobCentreX, centre_y - kKnobCentreY) - kKnobRadius) * factor;
       double knob = std::clamp(0.5 - knob_distance / kKnobSoftness, 0.0, 1.0);
       runtime::Rgba& pixel = bitmap.At(x, y);
       pixel.r = Mix(track.r, 0xFF, knob);
       pixel.g = Mix(track.g, 0xFF, knob);
       pixel.b = Mix(track.b, 0xFF, knob);
-      pixel.a = IsSolidLowerEndPixel(x, y) ? 0xFF : ToByte(255.0 * coverage);
+      pixel.a = factor == 1 && IsSolidLowerEndPixel(x, y) ? 0xFF : ToByte(255.0 * coverage);
     }
   }
   return bitmap;
@@ -102,9 +105,16 @@ runtime::Bitmap Mirrored(const runtime::Bitmap& source) {
 
 }  // namespace
 
-runtime::Bitmap DrawSliderPicture(SliderPosition position, SliderLook look) {
-  runtime::Bitmap off = DrawOff(look);
+runtime::Bitmap DrawSliderPicture(SliderPosition position, SliderLook look, int factor) {
+  runtime::Bitmap off = DrawOff(look, std::max(1, factor));
   return position == SliderPosition::kOff ? off : Mirrored(off);
+}
+
+std::string SliderFileName(std::string_view file_name, int factor) {
+  if (factor == 1) return std::string(file_name);
+  const std::size_t dot = file_name.rfind('.');
+  return std::string(file_name.substr(0, dot)) + "@" + std::to_string(factor) + "x" +
+         std::string(file_name.substr(dot));
 }
 
 }  // namespace tools

@@ -1,6 +1,7 @@
 // Drawing the slider switch's four pictures: off and on, normal and disabled.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "runtime/paint/Bitmap.h"
@@ -30,14 +31,23 @@ inline constexpr SliderPictureFile kSliderPictureFiles[] = {
     {"slider-on-disabled.png", SliderPosition::kOn, SliderLook::kDisabled},
 };
 
+// The pictures are drawn for these device scales: 1, and 2 beside it (the
+// file "slider-on@2x.png" is the 2x version of "slider-on.png").
+inline constexpr int kSliderPictureFactors[] = {1, 2};
+// The file name of a picture's version for `factor`.
+std::string SliderFileName(std::string_view file_name, int factor);
+
 constexpr runtime::Rgba TrackColor(SliderLook look) {
   return look == SliderLook::kNormal ? kSliderTrack : kSliderTrackDisabled;
 }
 
-// The picture, 26 x 16 pixels with straight alpha: a capsule in the track
-// colour, smoothed at its edge, with a white knob at the left end when off
-// and at the right end when on. The same arguments always give the same
-// pixels.
-runtime::Bitmap DrawSliderPicture(SliderPosition position, SliderLook look);
+// The picture, 26 x 16 pixels times `factor` with straight alpha: a capsule
+// in the track colour, smoothed at its edge, with a white knob at the left
+// end when off and at the right end when on. A larger factor draws the same
+// shapes from the same distance fields with `factor` pixels to each pixel of
+// the 1x picture, smoothed over the same number of its own pixels, so its
+// edges are as sharp as the 1x picture's. The same arguments always give
+// the same pixels.
+runtime::Bitmap DrawSliderPicture(SliderPosition position, SliderLook look, int factor = 1);
 
 }  // namespace tools

@@ -1,4 +1,4 @@
-// Writes the four slider pictures as PNG files into the directory given.
+// Writes the four slider pictures, at each scale they are drawn for, as PNG files into the directory given.
 #include <cstdio>
 #include <expected>
 #include <filesystem>
@@ -14,11 +14,14 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path directory = argv[1];
   for (const tools::SliderPictureFile& picture : tools::kSliderPictureFiles) {
-    std::expected<void, std::string> written = tools::WritePngFile(
-        directory / picture.file_name, tools::DrawSliderPicture(picture.position, picture.look));
-    if (!written) {
-      std::fprintf(stderr, "make_slider_pictures: %s\n", written.error().c_str());
-      return 1;
+    for (int factor : tools::kSliderPictureFactors) {
+      std::expected<void, std::string> written =
+          tools::WritePngFile(directory / tools::SliderFileName(picture.file_name, factor),
+                              tools::DrawSliderPicture(picture.position, picture.look, factor));
+      if (!written) {
+        std::fprintf(stderr, "make_slider_pictures: %s\n", written.error().c_str());
+        return 1;
+      }
     }
   }
   return 0;

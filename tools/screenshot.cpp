@@ -1,7 +1,8 @@
-// Writes a picture of the program window, drawn on the headless display: screenshot [--switch-on] FILE.png.
+// Writes a picture of the program window, drawn on the headless display: screenshot [--switch-on] [--scale S] FILE.png.
 //
 // Runs the window procedure as the program does, waits for its first frame
-// and writes what the window shows as an RGBA PNG; with --switch-on it first
+// and writes what the window shows as an RGBA PNG, drawn at the device scale
+// S (1 unless given; "2", "1.5", as QUINDLE_SCALE takes it); with --switch-on it first
 // clicks the switch and dismisses the message box that follows. Then it types
 // Escape so that the program ends as it would for a person.
 #include <cstdio>
@@ -17,6 +18,7 @@ namespace {
 
 struct Options {
   bool switch_on = false;
+  runtime::DeviceScale scale;
   std::string output;
 };
 
@@ -24,6 +26,13 @@ bool ParseArguments(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--switch-on") == 0) {
       options.switch_on = true;
+    } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+      auto scale = runtime::ParseDeviceScale(argv[++i]);
+      if (!scale) {
+        std::fprintf(stderr, "screenshot: the scale %s\n", scale.error().c_str());
+        return false;
+      }
+      options.scale = *scale;
     } else if (argv[i][0] == '-' || !options.output.empty()) {
       return false;
     } else {
@@ -54,11 +63,11 @@ bool WritePng(const std::string& path, const runtime::Bitmap& frame) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseArguments(argc, argv, options)) {
-    std::fprintf(stderr, "usage: screenshot [--switch-on] FILE.png\n");
+    std::fprintf(stderr, "usage: screenshot [--switch-on] [--scale S] FILE.png\n");
     return 2;
   }
 
-  testing_support::HeadlessRuntime runtime(ProgramResources());
+  testing_support::HeadlessRuntime runtime(ProgramResources(), {3840, 2160}, runtime::kDefaultDpi, {}, options.scale);
   std::string failure;
   bool written = false;
   auto write_and_close = [&] {
@@ -68,7 +77,7 @@ int main(int argc, char** argv) {
   if (options.switch_on) {
     runtime.Then([&] {
       if (const runtime::Control* region = SwitchRegion(runtime)) {
-        runtime.ClickAt(region->Bounds().Centre());
+        runtime.ClickAt(region->DeviceBounds().Centre());
       } else {
         failure = "the window has no switch";
       }

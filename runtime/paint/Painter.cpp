@@ -71,11 +71,14 @@ void Painter::DrawBitmap(const Bitmap& image, Point top_left) {
   }
 }
 
-void Painter::DrawText(const Font& font, Point top_left, std::string_view text, Rgba color) {
+void Painter::DrawText(const Font& font, Point top_left, std::string_view text, Rgba color,
+                       const TextSpacing* spacing) {
   const Point start{origin_.x + top_left.x, origin_.y + top_left.y};
   const int baseline = start.y + font.Ascent();
   int pen = start.x;
+  int logical_pen = 0;
   for (char c : text) {
+    if (spacing) pen = start.x + spacing->scale.Edge(logical_pen);
     const Glyph& glyph = font.GlyphFor(static_cast<unsigned char>(c));
     const Rect placed{pen + glyph.left, baseline - glyph.top, glyph.width, glyph.height};
     const Rect area = placed.Intersected(clip_);
@@ -87,8 +90,9 @@ void Painter::DrawText(const Font& font, Point top_left, std::string_view text, 
       }
     }
     pen += glyph.advance;
+    if (spacing) logical_pen += spacing->font.Advance(static_cast<unsigned char>(c));
   }
-  const int width = pen - start.x;
+  const int width = spacing ? spacing->scale.Edge(logical_pen) : pen - start.x;
   if (font.Request().underline) {
     const Stroke stroke = font.Underline();
     FillTargetRect({start.x, baseline + stroke.offset, width, stroke.thickness}, color);

@@ -5,10 +5,22 @@
 
 #include "runtime/paint/Bitmap.h"
 #include "runtime/paint/Color.h"
+#include "runtime/paint/DeviceScale.h"
 #include "runtime/paint/Font.h"
 #include "runtime/paint/Geometry.h"
 
 namespace runtime {
+
+// Where text drawn at a device scale puts its characters: at the pen
+// positions of `font` (the same font at the window's font DPI) times
+// `scale`, so that a line takes exactly its logical width times the scale
+// while each character is rendered at the larger size. Without it the
+// characters follow their own advances.
+struct TextSpacing {
+  const Font& font;
+  DeviceScale scale;
+  int Width(std::string_view text) const { return scale.Edge(font.TextWidth(text)); }
+};
 
 // A painter has an origin and a clip rectangle within its target, so that a
 // control paints in its own coordinates and cannot paint outside its place.
@@ -30,7 +42,8 @@ class Painter {
   void DrawFocusRect(Rect rect);
   void DrawBitmap(const Bitmap& image, Point top_left);
   // The text's cell starts at `top_left`; its baseline is Ascent() below.
-  void DrawText(const Font& font, Point top_left, std::string_view text, Rgba color);
+  void DrawText(const Font& font, Point top_left, std::string_view text, Rgba color,
+                const TextSpacing* spacing = nullptr);
 
  private:
   Painter(Bitmap& target, Point origin, Rect clip) : target_(&target), origin_(origin), clip_(clip) {}

@@ -36,9 +36,9 @@ void Button::Paint(Painter& painter, const PaintState& state) const {
     frame = {frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2};
   }
   if (const Font* font = TextFont()) {
-    int width = font->TextWidth(Text());
+    int width = ShownTextWidth(Text());
     Point at{(area.width - width) / 2, (area.height - font->Height()) / 2};
-    painter.DrawText(*font, at, Text(), TextColor());
+    DrawText(painter, at, Text());
   }
   if (state.focused) {
     const int inset = Scaled(kFocusInset);

@@ -73,10 +73,10 @@ void CheckBox::Paint(Painter& painter, const PaintState& state) const {
   const Font* font = TextFont();
   Rect focus = box;
   if (font && !Text().empty()) {
-    int width = font->TextWidth(Text());
+    int width = ShownTextWidth(Text());
     int text_x = side_ == TextSide::Left ? 0 : box_size + Scaled(kTextGap);
     Point at{text_x, (area.height - font->Height()) / 2};
-    painter.DrawText(*font, at, Text(), TextColor());
+    DrawText(painter, at, Text());
     const int outset = Scaled(kFocusOutset);
     focus = {at.x - outset, at.y, width + 2 * outset, font->Height()};
   }

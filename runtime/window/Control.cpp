@@ -10,10 +10,27 @@ void Control::SetBounds(Rect bounds) {
   Invalidate();
 }
 
-void Control::ChangeFont(std::shared_ptr<const Font> font) {
-  if (font == font_) return;
+void Control::ChangeFont(std::shared_ptr<const Font> font, std::shared_ptr<const Font> layout_font) {
+  if (font == font_ && layout_font == layout_font_) return;
   font_ = std::move(font);
+  layout_font_ = std::move(layout_font);
   Invalidate();
+}
+
+int Control::ShownTextWidth(std::string_view text) const {
+  if (!font_) return 0;
+  if (!layout_font_) return font_->TextWidth(text);
+  return TextSpacing{*layout_font_, host_.Scale()}.Width(text);
+}
+
+void Control::DrawText(Painter& painter, Point top_left, std::string_view text) const {
+  if (!font_) return;
+  if (!layout_font_) {
+    painter.DrawText(*font_, top_left, text, TextColor());
+    return;
+  }
+  const TextSpacing spacing{*layout_font_, host_.Scale()};
+  painter.DrawText(*font_, top_left, text, TextColor(), &spacing);
 }
 
 void Control::SetVisibility(Visibility visibility) {

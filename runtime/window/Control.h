@@ -59,10 +59,16 @@ class Control {
   const std::string& Text() const { return text_; }
   virtual void SetText(std::string_view text);
 
-  // The font the text is painted with, at the window's paint DPI.
-  void SetFont(std::shared_ptr<const Font> font, Rgba color) { font_ = std::move(font); text_color_ = color; }
-  // The same font at another DPI, in the same colour.
-  void ChangeFont(std::shared_ptr<const Font> font);
+  // The font the text is painted with, at the window's paint DPI, and, at a
+  // device scale other than 1, the same font at the window's font DPI,
+  // whose advances times the scale place the characters (TextSpacing).
+  void SetFont(std::shared_ptr<const Font> font, Rgba color, std::shared_ptr<const Font> layout_font = nullptr) {
+    font_ = std::move(font);
+    layout_font_ = std::move(layout_font);
+    text_color_ = color;
+  }
+  // The same font at another DPI or scale, in the same colour.
+  void ChangeFont(std::shared_ptr<const Font> font, std::shared_ptr<const Font> layout_font = nullptr);
   const Font* TextFont() const { return font_.get(); }
 
   // Whether Tab reaches the control (a visible, enabled tab stop).
@@ -103,6 +109,9 @@ class Control {
   void Invalidate() { host_.Invalidate(bounds_); }
   bool SkipFlag() const { return skip_; }
   Rgba TextColor() const { return IsEnabled() ? text_color_ : kDisabledText; }
+  // The width `text` takes in the text font, in device pixels, and drawing it there.
+  int ShownTextWidth(std::string_view text) const;
+  void DrawText(Painter& painter, Point top_left, std::string_view text) const;
   static constexpr Rgba kDisabledText{0x6D, 0x6D, 0x6D, 0xFF};
 
  private:
@@ -116,6 +125,7 @@ class Control {
   bool skip_ = false;
   std::string text_;
   std::shared_ptr<const Font> font_;
+  std::shared_ptr<const Font> layout_font_;  // null: the text font's own advances
   Rgba text_color_ = kWindowText;
 };
 

@@ -82,6 +82,7 @@ std::expected<LaidOutWindow, RuntimeError> DefinitionLayout::Lay(const Window& w
       auto painted = scale.IsOne() ? opened : OpenFont(fonts_, font->Request(), scale.DeviceDpi(dpi));
       if (!painted) return std::unexpected(painted.error());
       placed.font = *painted;
+      if (!scale.IsOne()) placed.layout_font = layout_font;
     }
     placed.bounds = Place(control, layout_font.get(), *metrics);
     // A control the program laid exactly over an earlier one (the switch's

@@ -31,7 +31,7 @@ class DefinitionLayout final : public WindowLayout {
   // What the whole window takes at a font DPI and device scale.
   struct Metrics {
     std::shared_ptr<const Font> font;        // at the font DPI: it measures the units
-    std::shared_ptr<const Font> paint_font;  // the same at the paint DPI, for controls without a font of their own
+    std::shared_ptr<const Font> paint_font;  // the same at the paint DPI (or `font` at scale 1), for controls without a font of their own
     FontMeasure measure;
     Units units;
     Size client;  // in logical pixels

@@ -29,6 +29,7 @@ int Scaled(int pixels, int dpi) { return (pixels * dpi + kDefaultDpi / 2) / kDef
 // logical client size, the text's and the button's rectangles.
 struct BoxLayout {
   std::shared_ptr<const Font> font;
+  std::shared_ptr<const Font> layout_font;  // at the font DPI, at a scale other than 1
   Size client;
   Rect text;
   Rect button;
@@ -46,7 +47,8 @@ std::expected<BoxLayout, RuntimeError> LayBox(Fonts& fonts, std::string_view tex
   const Size text_size{(*font)->TextWidth(text), (*font)->Height()};
   const Size client{std::max({Scaled(kMinimumWidth, dpi), text_size.width + 2 * margin, button.width + 2 * margin}),
                     margin + text_size.height + margin + button.height + gap};
-  return BoxLayout{*paint_font, client, {margin, margin, text_size.width, text_size.height},
+  return BoxLayout{*paint_font, scale.IsOne() ? nullptr : *font, client,
+                   {margin, margin, text_size.width, text_size.height},
                    {client.width - margin - button.width, client.height - gap - button.height, button.width,
                     button.height}};
 }
@@ -59,7 +61,8 @@ class MessageBoxLayout final : public WindowLayout {
   std::expected<LaidOutWindow, RuntimeError> Lay(const Window&, int dpi, DeviceScale scale) const override {
     auto box = LayBox(fonts_, text_, dpi, scale);
     if (!box) return std::unexpected(box.error());
-    return LaidOutWindow{box->client, Units(), {{box->font, box->text}, {box->font, box->button}}};
+    return LaidOutWindow{box->client, Units(),
+                         {{box->font, box->layout_font, box->text}, {box->font, box->layout_font, box->button}}};
   }
 
  private:
@@ -101,13 +104,13 @@ std::expected<void, RuntimeError> MessageBox::Open(std::string_view text, std::s
   if (auto created = window_->Create(options); !created) return std::unexpected(created.error());
 
   auto label = std::make_unique<StringControl>(*window_, kTextNumber);
-  label->SetFont(box->font, kWindowText);
+  label->SetFont(box->font, kWindowText, box->layout_font);
   label->SetText(text);
   label->SetBounds(box->text);
   window_->Add(std::move(label));
 
   auto ok = std::make_unique<Button>(*window_, kOkNumber, 0);
-  ok->SetFont(box->font, kWindowText);
+  ok->SetFont(box->font, kWindowText, box->layout_font);
   ok->SetText(kOkText);
   ok->SetBounds(box->button);
   Button& ok_button = static_cast<Button&>(window_->Add(std::move(ok)));

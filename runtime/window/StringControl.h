@@ -10,7 +10,7 @@ class StringControl final : public Control {
   StringControl(ControlHost& host, int number) : Control(host, number, ControlKind::String) {}
 
   void Paint(Painter& painter, const PaintState&) const override {
-    if (const Font* font = TextFont()) painter.DrawText(*font, {0, 0}, Text(), TextColor());
+    DrawText(painter, {0, 0}, Text());
   }
 };
 

@@ -70,7 +70,9 @@ std::expected<void, RuntimeError> Window::LayOutAt(int dpi, DeviceScale scale) {
   units_ = laid->units;
   frame_ = std::move(*frame);
   for (std::size_t i = 0; i < controls_.size(); ++i) {
-    if (laid->controls[i].font) controls_[i]->ChangeFont(std::move(laid->controls[i].font));
+    if (laid->controls[i].font) {
+      controls_[i]->ChangeFont(std::move(laid->controls[i].font), std::move(laid->controls[i].layout_font));
+    }
     controls_[i]->SetBounds(laid->controls[i].bounds);
     if (rescaled) controls_[i]->ScaleChanged();
   }

@@ -157,7 +157,7 @@ std::expected<void, RuntimeError> ControlFactory::Build(const windef::Control& r
   }
   auto font = FontFor(record);
   if (!font) return std::unexpected(font.error());
-  control->SetFont(font->paint_font, font->color);
+  control->SetFont(font->paint_font, font->color, font->paint_font != font->font ? font->font : nullptr);
   control->SetText(record.text);
   if (check_box) {
     if (auto bound = BindVariable(*check_box, record); !bound) return bound;

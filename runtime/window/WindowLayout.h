@@ -16,7 +16,8 @@ namespace runtime {
 class Window;
 
 struct LaidOutControl {
-  std::shared_ptr<const Font> font;  // at the paint DPI; null for a control without text
+  std::shared_ptr<const Font> font;         // at the paint DPI; null for a control without text
+  std::shared_ptr<const Font> layout_font;  // at the font DPI where that is another DPI, else null
   Rect bounds;                       // in logical pixels
 };
 

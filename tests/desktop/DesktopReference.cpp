@@ -71,7 +71,7 @@ bool WriteTitleBars(const std::string& directory, const std::string& name,
 
 runtime::Rect SwitchRegion(testing_support::HeadlessRuntime& driver) {
   for (const auto& control : driver.ProgramWindow().Controls()) {
-    if (control->Kind() == runtime::ControlKind::Region) return control->Bounds();
+    if (control->Kind() == runtime::ControlKind::Region) return control->DeviceBounds();
   }
   return {};
 }
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
     std::ofstream layout(directory + "/layout.sh");
     const runtime::Size client = driver.ProgramWindow().ClientSize();
     layout << "window_w=" << client.width << "\nwindow_h=" << client.height << '\n';
-    PutCentre(layout, "close", driver.Control(kCloseControl).Bounds());
-    PutCentre(layout, "box2", driver.Control(kByVariable2Control).Bounds());
+    PutCentre(layout, "close", driver.Control(kCloseControl).DeviceBounds());
+    PutCentre(layout, "box2", driver.Control(kByVariable2Control).DeviceBounds());
     PutCentre(layout, "switch", region);
     layout << "switch_left=" << region.x << "\nswitch_top=" << region.y << "\nswitch_w=" << region.width
            << "\nswitch_h=" << region.height << '\n';

@@ -51,8 +51,8 @@ const runtime::Control* FirstOfKind(const runtime::Window& window, int kind) {
 }  // namespace
 
 HeadlessRuntime::HeadlessRuntime(std::span<const runtime::Resource> resources, runtime::Size screen, int dpi,
-                                 std::vector<runtime::ModuleDescription> more_modules)
-    : display_(std::make_unique<runtime::HeadlessDisplay>(screen, dpi)) {
+                                 std::vector<runtime::ModuleDescription> more_modules, runtime::DeviceScale scale)
+    : display_(std::make_unique<runtime::HeadlessDisplay>(screen, dpi, scale)) {
   display_->SetIdleHandler([this] {
     if (steps_.empty()) return;
     auto step = std::move(steps_.front());
@@ -134,10 +134,10 @@ const runtime::Bitmap& HeadlessRuntime::ProgramFrame() const {
 }
 
 void HeadlessRuntime::Click(runtime::WindowHandle handle, int number) {
-  display_->Click(Open(handle).Surface(), Control(handle, number).Bounds().Centre());
+  display_->Click(Open(handle).Surface(), Control(handle, number).DeviceBounds().Centre());
 }
 
-void HeadlessRuntime::ClickControl(int number) { display_->Click(ProgramSurface(), Control(number).Bounds().Centre()); }
+void HeadlessRuntime::ClickControl(int number) { display_->Click(ProgramSurface(), Control(number).DeviceBounds().Centre()); }
 
 void HeadlessRuntime::ClickAt(runtime::Point at) { display_->Click(ProgramSurface(), at); }
 
@@ -176,7 +176,7 @@ void HeadlessRuntime::ClickMessageOk() {
   const runtime::Window* box = context_->ModalWindow();
   if (!box) throw std::logic_error("no message box is open");
   if (const runtime::Control* ok = FirstOfKind(*box, runtime::ControlKind::Button)) {
-    display_->Click(MessageSurface(), ok->Bounds().Centre());
+    display_->Click(MessageSurface(), ok->DeviceBounds().Centre());
   }
 }
 

@@ -29,7 +29,8 @@ class HeadlessRuntime {
   // One module "test" with `resources`, and more modules after it.
   explicit HeadlessRuntime(std::span<const runtime::Resource> resources, runtime::Size screen = {1920, 1080},
                            int dpi = runtime::kDefaultDpi,
-                           std::vector<runtime::ModuleDescription> more_modules = {});
+                           std::vector<runtime::ModuleDescription> more_modules = {},
+                           runtime::DeviceScale scale = {});
   ~HeadlessRuntime();
   HeadlessRuntime(const HeadlessRuntime&) = delete;
   HeadlessRuntime& operator=(const HeadlessRuntime&) = delete;

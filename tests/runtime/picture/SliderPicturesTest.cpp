@@ -9,6 +9,7 @@
 
 #include "runtime/module/ModuleList.h"
 #include "runtime/picture/PictureLoader.h"
+#include "runtime/paint/Resample.h"
 #include "runtime/picture/PngDecoder.h"
 #include "tools/SliderPictures.h"
 
@@ -35,9 +36,75 @@ Bitmap DecodeCommitted(std::string_view file_name) {
 
 TEST(SliderPictures, CommittedFilesHoldWhatTheToolDraws) {
   for (const tools::SliderPictureFile& file : tools::kSliderPictureFiles) {
-    EXPECT_EQ(DecodeCommitted(file.file_name), tools::DrawSliderPicture(file.position, file.look))
-        << file.file_name << ": run make_slider_pictures resources/pictures";
+    for (int factor : tools::kSliderPictureFactors) {
+      const std::string name = tools::SliderFileName(file.file_name, factor);
+      EXPECT_EQ(DecodeCommitted(name), tools::DrawSliderPicture(file.position, file.look, factor))
+          << name << ": run make_slider_pictures resources/pictures";
+    }
   }
+}
+
+// The 2x picture reduced by two with a box filter is the 1x picture, but for
+// the 1x picture's hand-set fuller lower ends and the rounding of its edges.
+TEST(SliderPictures, TheTwiceAsLargeVersionsAreTheSamePictures) {
+  for (const tools::SliderPictureFile& file : tools::kSliderPictureFiles) {
+    const Bitmap one = DecodeCommitted(file.file_name);
+    const Bitmap two = DecodeCommitted(tools::SliderFileName(file.file_name, 2));
+    ASSERT_EQ(two.GetSize(), (Size{52, 32})) << file.file_name;
+    auto reduced = Resample(two, one.GetSize());
+    ASSERT_TRUE(reduced);
+    int differing = 0;
+    for (int y = 0; y < one.Height(); ++y) {
+      for (int x = 0; x < one.Width(); ++x) {
+        const Rgba a = one.At(x, y), b = reduced->At(x, y);
+        if (std::abs(a.a - b.a) > 48 || (a.a == 255 && b.a == 255 && std::abs(a.r - b.r) + std::abs(a.b - b.b) > 96)) {
+          ++differing;
+        }
+      }
+    }
+    // Two end pixels are drawn solid at 1x only; a few of the rim's pixels fall either side of the threshold.
+    EXPECT_LE(differing, 8) << file.file_name;
+  }
+}
+
+// What the program's switch shows at each scale: the version drawn for it,
+// else the next larger one reduced, else the largest enlarged; and a program
+// that has the 1x pictures only gets them enlarged.
+TEST(SliderPictures, EachScaleShowsItsOwnVersionOrTheNearestLargerResampled) {
+  const Bitmap one = DecodeCommitted("slider-on.png");
+  const Bitmap two = DecodeCommitted("slider-on@2x.png");
+  std::vector<std::byte> one_bytes = ReadCommitted("slider-on.png");
+  std::vector<std::byte> two_bytes = ReadCommitted("slider-on@2x.png");
+  const std::vector<Resource> both_resources{{"IMAGE", "SLIDER-ON_PNG", kLanguageEnglishUs, one_bytes},
+                                             {"IMAGE", "SLIDER-ON@2X_PNG", kLanguageEnglishUs, two_bytes}};
+  const std::vector<Resource> one_resource{both_resources.front()};
+  ModuleList both;
+  both.Add({"program", both_resources});
+  ModuleList only_one;
+  only_one.Add({"program", one_resource});
+  const struct {
+    const char* what;
+    const ModuleList& modules;
+    DeviceScale scale;
+    const Bitmap& from;
+    Size size;
+  } cases[] = {
+      {"1: the 1x picture", both, DeviceScale::Whole(1), one, {26, 16}},
+      {"2: the 2x picture as it is", both, DeviceScale::Whole(2), two, {52, 32}},
+      {"1.5: the 2x picture reduced", both, DeviceScale{180}, two, {39, 24}},
+      {"1.25: the 2x picture reduced, sides rounded", both, DeviceScale{150}, two, {33, 20}},
+      {"3: the 2x picture enlarged", both, DeviceScale::Whole(3), two, {78, 48}},
+      {"2 with 1x only: the 1x picture enlarged", only_one, DeviceScale::Whole(2), one, {52, 32}},
+  };
+  for (const auto& each : cases) {
+    auto shown = LoadPictureAt("~Slider-On.png", each.modules, each.scale);
+    ASSERT_TRUE(shown) << each.what;
+    EXPECT_EQ(shown->GetSize(), each.size) << each.what;
+    auto expected = Resample(each.from, each.size);
+    ASSERT_TRUE(expected) << each.what;
+    EXPECT_EQ(*shown, *expected) << each.what;
+  }
+  EXPECT_EQ(*LoadPictureAt("~Slider-On.png", both, DeviceScale::Whole(2)), two) << "shown pixel for pixel";
 }
 
 TEST(SliderPictures, ProgramNamesResolveToThePictures) {

@@ -92,7 +92,7 @@ TEST_F(AccessibleTreeTest, TheDialogAsAssistiveTechnologySeesIt) {
     const runtime::AccessibleNode& toggle = Node(dialog, SwitchId());
     EXPECT_EQ(toggle.labelled_by, kStringControl);
     EXPECT_EQ(Node(dialog, kStringControl).label_for, std::vector<int>{SwitchId()});
-    EXPECT_EQ(toggle.bounds, driver.Control(kByVariable1Control).Bounds());
+    EXPECT_EQ(toggle.bounds, driver.Control(kByVariable1Control).DeviceBounds());
     EXPECT_TRUE(toggle.states.Has(AccessibleState::Focusable));
     EXPECT_TRUE(toggle.states.Has(AccessibleState::Checkable));
     EXPECT_FALSE(toggle.states.Has(AccessibleState::Checked));
