@@ -19,8 +19,8 @@ set(QUINDLE_PICTURES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/quindle/pictures)
 # come through their links (and are exported as Quindle::<target>).
 set(quindle_exported_libraries
   windef runtime_loadable runtime_module runtime_error runtime_data runtime_paint runtime_picture runtime_display
-  runtime_headless runtime_events runtime_window runtime_accessibility runtime_system runtime runtime_x11
-  runtime_wayland_loader runtime_open_display slider)
+  runtime_headless runtime_events runtime_window runtime_accessibility runtime_system runtime runtime_x11_scale
+  runtime_x11 runtime_wayland_loader runtime_open_display slider)
 set_target_properties(runtime_x11 PROPERTIES EXPORT_NAME x11)
 set_target_properties(runtime_open_display PROPERTIES EXPORT_NAME display)
 foreach(library IN LISTS quindle_exported_libraries)
@@ -101,7 +101,8 @@ cmake_path(RELATIVE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY ${CMAKE_INSTALL_PRE
 string(REGEX REPLACE "/$" "" QUINDLE_PC_PREFIX "${QUINDLE_PC_PREFIX}")
 # Static archives: each comes before the ones it uses.
 set(QUINDLE_PC_LIBS "")
-foreach(library slider runtime_system runtime_accessibility runtime_open_display runtime_x11 runtime_wayland_loader
+foreach(library slider runtime_system runtime_accessibility runtime_open_display runtime_x11 runtime_x11_scale
+                runtime_wayland_loader
                 runtime_headless runtime_window runtime_picture runtime_paint
                 runtime_events runtime_data runtime_loadable runtime_module runtime_error windef)
   string(APPEND QUINDLE_PC_LIBS " -lquindle_${library}")

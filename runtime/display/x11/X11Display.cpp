@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <span>
 #include <utility>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include "runtime/display/Monitors.h"
+#include "runtime/display/x11/X11DesktopScale.h"
 #include "runtime/display/x11/X11Connect.h"
 #include "runtime/display/x11/X11DisplayName.h"
 #include "runtime/paint/Dpi.h"
@@ -129,8 +131,8 @@ std::string StartupRemoveMessage(std::string_view id) {
   return message;
 }
 
-int DpiFromResources(const char* resources) {
-  if (resources == nullptr) return kDefaultDpi;
+std::optional<int> DpiFromResources(const char* resources) {
+  if (resources == nullptr) return std::nullopt;
   constexpr std::string_view kKey = "Xft.dpi:";
   std::string_view text(resources);
   for (std::size_t start = 0; start < text.size();) {
@@ -144,7 +146,7 @@ int DpiFromResources(const char* resources) {
     const double dpi = std::strtod(value.c_str(), &parsed_end);
     if (parsed_end != value.c_str() && dpi >= 1 && dpi <= kMaxDpi) return static_cast<int>(std::lround(dpi));
   }
-  return kDefaultDpi;
+  return std::nullopt;
 }
 
 // [SECTION] Pixel conversion
@@ -167,7 +169,7 @@ class X11Display final : public runtime::Display {
         atoms_(atoms),
         format_{Channel::FromMask(visual_->red_mask), Channel::FromMask(visual_->green_mask),
                 Channel::FromMask(visual_->blue_mask)},
-        dpi_(DpiFromResources(XResourceManagerString(display))),
+        scale_(display, screen_, DpiFromResources(XResourceManagerString(display))),
         gc_(DefaultGC(display, screen_)) {
     // Asked now, answered while the program builds its first window.
     placement_.emplace(XGetXCBConnection(display_), RootWindow(display_, screen_), atoms_[kNetWorkarea],
@@ -201,7 +203,9 @@ class X11Display final : public runtime::Display {
   Size ScreenSize() const override {
     return {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
   }
-  int Dpi() const override { return dpi_; }
+  int Dpi() const override { return scale_.Current().dpi; }
+  DeviceScale Scale() const override { return scale_.Current().scale; }
+  void SetSurfaceScale(SurfaceId surface, int dpi, DeviceScale scale, Size client) override;
   Rect WorkArea(std::optional<Point> near) const override;
   std::optional<Rect> SurfaceArea(SurfaceId surface) const override;
   void Sync() { XSync(display_, False); }
@@ -227,6 +231,9 @@ class X11Display final : public runtime::Display {
     return found == windows_.end() ? 0 : found->second;
   }
   std::optional<InputEvent> Translate(XEvent& event);
+  // Whether `event` was about the desktop's scale settings; a change of
+  // them queues a ScaleChanged for every surface.
+  bool FollowDesktopScale(const XEvent& event);
   // A key press (a repeat when the key is already down), or the key's
   // fields of a release.
   InputEvent TranslateKey(XKeyEvent& event, SurfaceId surface);
@@ -240,8 +247,9 @@ class X11Display final : public runtime::Display {
   int depth_;
   std::array<Atom, kAtomCount> atoms_;
   PixelFormat format_;
-  int dpi_;
+  x11::DesktopScale scale_;
   GC gc_;
+  std::deque<InputEvent> pending_;  // made by the display itself: ScaleChanged
   SurfaceId next_id_ = 1;
   std::map<SurfaceId, Surface> surfaces_;
   std::map<Window, SurfaceId> windows_;
@@ -553,11 +561,56 @@ std::optional<InputEvent> X11Display::NextInput() {
   XEvent event;
   // XPending reads what the connection holds without blocking (and flushes
   // what waits to be sent); a broken connection calls OnConnectionLost.
-  while (!lost_ && XPending(display_) > 0) {
+  while (pending_.empty() && !lost_ && XPending(display_) > 0) {
     XNextEvent(display_, &event);
+    if (FollowDesktopScale(event)) continue;
     if (auto input = Translate(event)) return input;
   }
-  return std::nullopt;
+  if (pending_.empty() || lost_) return std::nullopt;
+  InputEvent input = std::move(pending_.front());
+  pending_.pop_front();
+  return input;
+}
+
+bool X11Display::FollowDesktopScale(const XEvent& event) {
+  const int dpi = scale_.Current().dpi;
+  const DeviceScale scale = scale_.Current().scale;
+  if (!scale_.Handle(event)) return false;
+  if (scale_.Current().dpi == dpi && scale_.Current().scale == scale) return true;
+  // Every window is laid out again at the new settings; each answers with SetSurfaceScale.
+  for (const auto& [id, surface] : surfaces_) {
+    if (surface.window == 0) continue;
+    InputEvent input;
+    input.type = InputEvent::Type::ScaleChanged;
+    input.surface = id;
+    input.dpi = scale_.Current().dpi;
+    input.scale = scale_.Current().scale;
+    pending_.push_back(std::move(input));
+  }
+  return true;
+}
+
+void X11Display::SetSurfaceScale(SurfaceId id, int dpi, DeviceScale scale, Size client) {
+  (void)dpi;
+  (void)scale;
+  auto found = surfaces_.find(id);
+  if (found == surfaces_.end() || found->second.window == 0 || lost_ || client.width <= 0 || client.height <= 0) {
+    return;
+  }
+  Surface& surface = found->second;
+  if (client == surface.size) return;
+  // Still a fixed size, the new one; the window manager keeps the frame's corner where it was.
+  XSizeHints* size = XAllocSizeHints();
+  if (size) {
+    size->flags = PMinSize | PMaxSize;
+    size->min_width = size->max_width = client.width;
+    size->min_height = size->max_height = client.height;
+    XSetWMNormalHints(display_, surface.window, size);
+    XFree(size);
+  }
+  XResizeWindow(display_, surface.window, static_cast<unsigned>(client.width), static_cast<unsigned>(client.height));
+  XFlush(display_);
+  surface.size = client;
 }
 
 std::optional<InputEvent> X11Display::Translate(XEvent& event) {
