@@ -26,6 +26,8 @@ if [[ "$mode" != --build ]]; then
 fi
 if [[ "$mode" == --test ]]; then
   packages+=(xvfb xdotool imagemagick x11-utils x11-xserver-utils clang-16 libclang-rt-16-dev)
+  # The HiDPI test on X11: a desktop settings manager that serves a window scaling factor.
+  packages+=(xsettingsd)
   # The Wayland tests: weston (headless and inside Xvfb) with the software GL
   # renderer, whose screenshots show client buffers.
   packages+=(weston libgl1-mesa-dri libegl-mesa0)

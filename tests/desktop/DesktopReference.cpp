@@ -1,7 +1,8 @@
 // What the desktop test expects to see: the program driven on the headless display through the same steps.
 //
-// desktop_reference DIRECTORY writes DIRECTORY/layout.sh (the control
-// centres and the switch's rectangle, in client pixels, as shell variables)
+// desktop_reference DIRECTORY [SCALE] writes DIRECTORY/layout.sh (the control
+// centres and the switch's rectangle, in client device pixels, as shell
+// variables), with the window drawn at the device scale SCALE (1 unless given)
 // and the frames the screen should show, as binary PPM files:
 //   window-start.ppm  the program window before any input
 //   message-2.ppm     the message box after a click on check box 4
@@ -84,15 +85,17 @@ void PutCentre(std::ofstream& out, const std::string& name, runtime::Rect rect) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: desktop_reference DIRECTORY\n");
+  std::expected<runtime::DeviceScale, std::string> scale = runtime::DeviceScale{};
+  if (argc == 3) scale = runtime::ParseDeviceScale(argv[2]);
+  if ((argc != 2 && argc != 3) || !scale) {
+    std::fprintf(stderr, "usage: desktop_reference DIRECTORY [SCALE]\n");
     return 2;
   }
   const std::string directory = argv[1];
   bool written = true;
   std::string messages[2];
 
-  HeadlessRuntime driver(ProgramResources(), kScreen);
+  HeadlessRuntime driver(ProgramResources(), kScreen, runtime::kDefaultDpi, {}, *scale);
   driver.Then([&] {
     const runtime::Rect region = SwitchRegion(driver);
     std::ofstream layout(directory + "/layout.sh");
