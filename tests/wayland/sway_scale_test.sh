@@ -5,10 +5,10 @@
 #
 # Sway (wlroots) can change an output's scale at run time (`swaymsg output *
 # scale 2`), which weston cannot. The window is on that output
-# (wl_surface.enter); when the output's scale goes to 2 the program lays the
-# window out again at 192 DPI: the protocol traffic shows a buffer of about
-# twice the window's pixels, shown through a viewport of half its size (the
-# window's size on the screen stays about the same), and damaged whole.
+# (wl_surface.enter); when the output's scale goes to 2 the program draws the
+# window again at device scale 2: the protocol traffic shows a buffer of
+# exactly twice the window's pixels, shown through a viewport of the
+# window's own size (its size on the screen stays the same), and damaged whole.
 # Back at scale 1 the buffer is the window's own size again and the viewport
 # is unset. The window then still takes the compositor's close request
 # (exit code 0). Sway 1.7 has no fractional-scale protocol, so only integer
@@ -42,11 +42,12 @@ shown_at_2() {
 }
 wait_for "$step_timeout" shown_at_2 || fail "the window was not presented again after the output went to scale 2"
 read -r buffer_w buffer_h < <(last_buffer)
-((buffer_w * 10 >= window_w * 18 && buffer_h * 10 >= window_h * 18 && buffer_w <= window_w * 22 / 10)) ||
-  fail "at scale 2 the buffer is ${buffer_w}x${buffer_h}: not about twice the window's ${window_w}x${window_h}"
+((buffer_w == 2 * window_w && buffer_h == 2 * window_h)) ||
+  fail "at scale 2 the buffer is ${buffer_w}x${buffer_h}, not twice the window's ${window_w}x${window_h}"
 read -r dest_w dest_h < <(grep -Eo 'set_destination\([0-9]+, [0-9]+\)' "$work/program.log" | tail -n 1 | tr -dc '0-9 ')
-((dest_w == (buffer_w + 1) / 2 && dest_h == (buffer_h + 1) / 2)) ||
-  fail "at scale 2 the ${buffer_w}x${buffer_h} buffer is shown ${dest_w:-?}x${dest_h:-?} big, not half"
+((dest_w == window_w && dest_h == window_h)) ||
+  fail "at scale 2 the ${buffer_w}x${buffer_h} buffer is shown ${dest_w:-?}x${dest_h:-?} big, not ${window_w}x${window_h}"
+echo "$test_name: at scale 2: buffer ${buffer_w}x${buffer_h} shown ${dest_w}x${dest_h}"
 after_last 'wl_output@[0-9]+\.scale\(2\)' | grep -Eq "wl_surface@$surface\.damage_buffer\(0, 0, $buffer_w, $buffer_h\)" ||
   fail "the ${buffer_w}x${buffer_h} buffer was not damaged whole"
 

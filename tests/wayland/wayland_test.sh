@@ -8,8 +8,9 @@
 # title "Caption", a buffer of the window's size attached and damaged, and a
 # screenshot (weston --debug, weston-screenshooter) shows the same pixels as
 # the headless display's frame of the window. At output scale 2 the buffer
-# has twice the window's pixels and a viewport half its size, so that the
-# window is drawn at the screen's resolution. Weston offers no way to ask a
+# has exactly twice the window's pixels and a viewport of the window's size,
+# and the screen shows the headless frame drawn at scale 2 (the switch's
+# picture 52 x 32), so that the window is drawn at the screen's resolution. Weston offers no way to ask a
 # window to close (no binding and no protocol for another client), so the
 # close request is not tested here (sway_close_test.sh does); a compositor
 # that goes away ends the program with a message and exit status 3.
@@ -98,10 +99,41 @@ shown_at_scale() {
   [[ -n "${buffer_w:-}" ]]
 }
 wait_for "$step_timeout" shown_at_scale || fail "the window was not shown at scale 2"
-((buffer_w * 10 >= window_w * 18 && buffer_h * 10 >= window_h * 18)) ||
-  fail "at scale 2 the buffer is ${buffer_w}x${buffer_h}: not about twice the window's ${window_w}x${window_h}"
-((dest_w == (buffer_w + 1) / 2 && dest_h == (buffer_h + 1) / 2)) ||
-  fail "at scale 2 the ${buffer_w}x${buffer_h} buffer is shown ${dest_w}x${dest_h} big, not half"
+((buffer_w == 2 * window_w && buffer_h == 2 * window_h)) ||
+  fail "at scale 2 the buffer is ${buffer_w}x${buffer_h}, not twice the window's ${window_w}x${window_h}"
+((dest_w == window_w && dest_h == window_h)) ||
+  fail "at scale 2 the ${buffer_w}x${buffer_h} buffer is shown ${dest_w}x${dest_h} big, not ${window_w}x${window_h}"
+# The screen, in the output's device pixels, shows the headless frame at
+# scale 2 inside our title bar and border, and the switch's picture 52 x 32.
+mkdir -p "$work/at2"
+"$reference_tool" "$work/at2" 2 || fail "the headless reference run at scale 2 failed"
+read -r switch_left switch_top switch_w switch_h < <(
+  source "$work/at2/layout.sh" && echo "$switch_left $switch_top $switch_w $switch_h")
+matches_at_2() {
+  rm -f "$work"/wayland-screenshot-*.png
+  (cd "$work" && weston-screenshooter >/dev/null 2>&1) || return 1
+  local shot
+  shot=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n 1)
+  [[ -n "$shot" ]] || return 1
+  cp "$shot" "$work/last-shot.png"
+  local box
+  box=$(convert "$shot" -fill black -opaque "#204060" -format "%@" info: 2>/dev/null)
+  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  # The border is as wide on every side, and the title bar above the client area.
+  local border=$(((BASH_REMATCH[1] - buffer_w) / 2))
+  client_x=$((BASH_REMATCH[3] + border))
+  client_y=$((BASH_REMATCH[4] + BASH_REMATCH[2] - border - buffer_h))
+  convert "$shot" -crop "${buffer_w}x${buffer_h}+${client_x}+${client_y}" +repage "$work/client.png" || return 1
+  [[ $(compare -metric AE "$work/client.png" "$work/at2/window-start.ppm" null: 2>&1) == 0 ]]
+}
+if ! wait_for "$step_timeout" matches_at_2; then
+  cp "$work/last-shot.png" "${TMPDIR:-/tmp}/wayland_test-shot-2.png" 2>/dev/null
+  fail "at scale 2 the screen does not show the headless frame at scale 2 (screenshot kept as ${TMPDIR:-/tmp}/wayland_test-shot-2.png)"
+fi
+switch_size=$(convert "$work/client.png" -crop "$((switch_w - 2))x$((switch_h - 2))+$((switch_left + 1))+$((switch_top + 1))" \
+  +repage -bordercolor '#F0F0F0' -border 1 -trim -format '%w %h' info:)
+[[ "$switch_size" == "52 32" ]] || fail "at scale 2 the switch shows ${switch_size/ /x} device pixels, not 52x32"
+echo "$test_name: at scale 2: buffer ${buffer_w}x${buffer_h} shown ${dest_w}x${dest_h}, switch ${switch_size/ /x}"
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null
 program_pid=""
