@@ -16,6 +16,7 @@
 #include "runtime/picture/PictureLoader.h"
 #include "runtime/window/ControlKind.h"
 #include "runtime/window/ImageControl.h"
+#include "runtime/window/WindowAccessibility.h"
 #include "tests/support/HeadlessRuntime.h"
 
 namespace runtime {
@@ -221,6 +222,28 @@ TEST(WindowDeviceScaleTest, AChangeOfScaleRedrawsTheWindowAsOpenedAtTheScale) {
   driver.Run(Quindle);
   EXPECT_TRUE(driver.Finished());
   EXPECT_TRUE(driver.Errors().empty());
+}
+
+// Assistive technology sees the window and its controls where the screen
+// shows them: in device pixels, which is what a magnifier zooms to.
+TEST(WindowDeviceScaleTest, AccessibleExtentsAreInDevicePixels) {
+  HeadlessRuntime driver(ProgramResources(), {3840, 2160}, kDefaultDpi, {}, DeviceScale::Whole(2));
+  driver.Then([&] {
+    const Window& window = driver.ProgramWindow();
+    const AccessibleWindow described = DescribeWindow(window, {100, 50}, true);
+    EXPECT_EQ(described.bounds, (Rect{100, 50, 1104, 596}));
+    ASSERT_FALSE(described.children.empty());
+    for (const AccessibleNode& node : described.children) {
+      const Control* control = window.Find(node.id);
+      ASSERT_TRUE(control);
+      const Rect logical = control->Bounds();
+      EXPECT_EQ(node.bounds, (Rect{2 * logical.x, 2 * logical.y, 2 * logical.width, 2 * logical.height}))
+          << node.name;
+    }
+    driver.PressKey(Key::Escape);
+  });
+  driver.Run(Quindle);
+  EXPECT_TRUE(driver.Finished());
 }
 
 }  // namespace
