@@ -1,7 +1,6 @@
 // Reading the XSETTINGS manager's settings through Xlib and following them.
 #include "runtime/display/x11/X11DesktopScale.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -20,23 +19,14 @@ std::optional<std::string> Environment(const char* value) {
 
 }  // namespace
 
-DesktopScale::DesktopScale(_XDisplay* display, int screen, std::optional<int> xft_dpi_resource)
-    : display_(display), root_(RootWindow(display, screen)) {
+DesktopScale::DesktopScale(_XDisplay* display, int screen, Atoms atoms, std::optional<int> xft_dpi_resource)
+    : display_(display), root_(RootWindow(display, screen)), atoms_(atoms) {
   sources_.quindle_scale = Environment(std::getenv("QUINDLE_SCALE"));
   sources_.gdk_scale = Environment(std::getenv("GDK_SCALE"));
   sources_.xft_dpi_resource = xft_dpi_resource;
-  std::string selection = "_XSETTINGS_S" + std::to_string(screen);
-  std::array<char*, 3> names = {selection.data(), const_cast<char*>("_XSETTINGS_SETTINGS"),
-                                const_cast<char*>("MANAGER")};
-  std::array<Atom, 3> atoms{};
-  XInternAtoms(display_, names.data(), static_cast<int>(names.size()), False, atoms.data());
-  selection_ = atoms[0];
-  settings_ = atoms[1];
-  manager_ = atoms[2];
-  // A new manager announces itself with MANAGER, sent to the root window for StructureNotify.
-  XWindowAttributes root{};
-  XGetWindowAttributes(display_, root_, &root);
-  XSelectInput(display_, root_, root.your_event_mask | StructureNotifyMask);
+  // A new manager announces itself with MANAGER, sent to the root window for
+  // StructureNotify; the display selects nothing else there.
+  XSelectInput(display_, root_, StructureNotifyMask);
   ReadSettings();
   Choose();
 }
@@ -45,7 +35,7 @@ void DesktopScale::ReadSettings() {
   // The owner is found and watched with the server grabbed, so that it
   // cannot go between the two and leave us watching a window that is gone.
   XGrabServer(display_);
-  owner_ = XGetSelectionOwner(display_, selection_);
+  owner_ = XGetSelectionOwner(display_, atoms_.selection);
   if (owner_ != 0) XSelectInput(display_, owner_, StructureNotifyMask | PropertyChangeMask);
   XUngrabServer(display_);
   XFlush(display_);
@@ -55,7 +45,7 @@ void DesktopScale::ReadSettings() {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display_, owner_, settings_, 0, kMaxXSettingsBytes / 4, False,
+  const int status = XGetWindowProperty(display_, owner_, atoms_.settings, 0, kMaxXSettingsBytes / 4, False,
                                         AnyPropertyType, &type, &format, &count, &after, &data);
   if (status != Success || data == nullptr) return;
   std::expected<DesktopSettings, std::string> parsed = std::unexpected(std::string("it is no list of bytes"));
@@ -81,10 +71,10 @@ bool DesktopScale::Handle(const _XEvent& event) {
   const XEvent& x = event;
   // A new manager, new settings, or the manager gone (another may have taken its place).
   const bool new_manager = x.type == ClientMessage && x.xclient.window == root_ &&
-                           x.xclient.message_type == manager_ && x.xclient.format == 32 &&
-                           static_cast<Atom>(x.xclient.data.l[1]) == selection_;
+                           x.xclient.message_type == atoms_.manager && x.xclient.format == 32 &&
+                           static_cast<Atom>(x.xclient.data.l[1]) == atoms_.selection;
   const bool new_settings = owner_ != 0 && x.type == PropertyNotify && x.xproperty.window == owner_ &&
-                            x.xproperty.atom == settings_;
+                            x.xproperty.atom == atoms_.settings;
   const bool manager_gone = owner_ != 0 && x.type == DestroyNotify && x.xdestroywindow.window == owner_;
   if (!new_manager && !new_settings && !manager_gone) return false;
   ReadSettings();

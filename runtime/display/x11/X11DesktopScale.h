@@ -19,8 +19,18 @@ namespace runtime::x11 {
 // sends. $QUINDLE_SCALE and $GDK_SCALE are read once, when the display opens.
 class DesktopScale {
  public:
+  // The atoms it needs, interned with the display's others in one round trip.
+  struct Atoms {
+    unsigned long selection = 0;  // _XSETTINGS_S<screen>
+    unsigned long settings = 0;   // _XSETTINGS_SETTINGS
+    unsigned long manager = 0;    // MANAGER
+  };
+  static constexpr const char* kSettingsAtom = "_XSETTINGS_SETTINGS";
+  static constexpr const char* kManagerAtom = "MANAGER";
+  static std::string SelectionAtom(int screen) { return "_XSETTINGS_S" + std::to_string(screen); }
+
   // `xft_dpi_resource`: Xft.dpi from the X resources, if they give it.
-  DesktopScale(_XDisplay* display, int screen, std::optional<int> xft_dpi_resource);
+  DesktopScale(_XDisplay* display, int screen, Atoms atoms, std::optional<int> xft_dpi_resource);
 
   const ChosenScale& Current() const { return chosen_; }
   // Whether `event` is about the manager or its settings; they are then read
@@ -33,9 +43,7 @@ class DesktopScale {
 
   _XDisplay* display_;
   unsigned long root_;
-  unsigned long selection_ = 0;  // atoms
-  unsigned long settings_ = 0;
-  unsigned long manager_ = 0;
+  Atoms atoms_;
   unsigned long owner_ = 0;  // the manager's window; 0 while there is none
   ScaleSources sources_;
   ChosenScale chosen_;

@@ -161,7 +161,7 @@ struct Surface {
 
 class X11Display final : public runtime::Display {
  public:
-  X11Display(::Display* display, std::array<Atom, kAtomCount> atoms)
+  X11Display(::Display* display, std::array<Atom, kAtomCount> atoms, x11::DesktopScale::Atoms settings_atoms)
       : display_(display),
         screen_(DefaultScreen(display)),
         visual_(DefaultVisual(display, screen_)),
@@ -169,7 +169,7 @@ class X11Display final : public runtime::Display {
         atoms_(atoms),
         format_{Channel::FromMask(visual_->red_mask), Channel::FromMask(visual_->green_mask),
                 Channel::FromMask(visual_->blue_mask)},
-        scale_(display, screen_, DpiFromResources(XResourceManagerString(display))),
+        scale_(display, screen_, settings_atoms, DpiFromResources(XResourceManagerString(display))),
         gc_(DefaultGC(display, screen_)) {
     // Asked now, answered while the program builds its first window.
     placement_.emplace(XGetXCBConnection(display_), RootWindow(display_, screen_), atoms_[kNetWorkarea],
@@ -839,9 +839,20 @@ std::expected<std::unique_ptr<Display>, std::string> OpenX11Display() {
     XCloseDisplay(display);
     return std::unexpected("the display " + shown + " has no TrueColor visual");
   }
+  // The display's atoms and the desktop settings' in one round trip.
+  std::string selection = x11::DesktopScale::SelectionAtom(DefaultScreen(display));
+  std::array<char*, kAtomCount + 3> names{};
+  std::ranges::transform(kAtomNames, names.begin(), [](const char* name) { return const_cast<char*>(name); });
+  names[kAtomCount] = selection.data();
+  names[kAtomCount + 1] = const_cast<char*>(x11::DesktopScale::kSettingsAtom);
+  names[kAtomCount + 2] = const_cast<char*>(x11::DesktopScale::kManagerAtom);
+  std::array<Atom, kAtomCount + 3> interned{};
+  XInternAtoms(display, names.data(), static_cast<int>(names.size()), False, interned.data());
   std::array<Atom, kAtomCount> atoms{};
-  XInternAtoms(display, const_cast<char**>(kAtomNames.data()), kAtomCount, False, atoms.data());
-  auto x11 = std::make_unique<X11Display>(display, atoms);
+  std::copy_n(interned.begin(), kAtomCount, atoms.begin());
+  const x11::DesktopScale::Atoms settings_atoms{interned[kAtomCount], interned[kAtomCount + 1],
+                                                interned[kAtomCount + 2]};
+  auto x11 = std::make_unique<X11Display>(display, atoms, settings_atoms);
   XSetIOErrorExitHandler(display, &X11Display::OnConnectionLost, x11.get());
   // The launch is the program's alone: programs it might start do not inherit it.
   if (const char* startup_id = std::getenv("DESKTOP_STARTUP_ID"); startup_id != nullptr && *startup_id != '\0') {

@@ -22,8 +22,11 @@
 // XLookupString types, key releases, auto-repeated presses marked as repeats
 // (XKB detectable auto-repeat, else the release and press pairs of the same
 // time taken as one repeat), close requests, exposures (one per burst); the event
-// loop polls the connection's file descriptor. The DPI is Xft.dpi from the X
-// resources when given, else 96. A lost connection is noted (Lost) instead of
+// loop polls the connection's file descriptor. The font DPI and the device
+// scale come from the XSETTINGS manager, $GDK_SCALE, $QUINDLE_SCALE and
+// Xft.dpi (X11Scale.h's rule), followed while the program runs: a change
+// sends every surface a ScaleChanged, and a window is resized to the device
+// size its answer gives. Sizes and positions are device pixels. A lost connection is noted (Lost) instead of
 // ending the process, so that the runtime can end the program its own way.
 // Does not implement: input methods (text is what XLookupString gives, in
 // Latin-1), the MIT-SHM extension, other buttons or the wheel, keyboard focus
