@@ -65,6 +65,7 @@ set(quindle_public_headers
   runtime/module/Module.h
   runtime/paint/Bitmap.h
   runtime/paint/Color.h
+  runtime/paint/DeviceScale.h
   runtime/paint/Dpi.h
   runtime/paint/FramePainter.h
   runtime/paint/Geometry.h
