@@ -503,7 +503,7 @@ SurfaceId WaylandDisplay::CreateSurface(const SurfaceOptions& options) {
   auto surface = std::make_unique<Surface>();
   surface->display = this;
   surface->id = next_id_;
-  surface->scale120 = Scale120();
+  surface->scale120 = Scale().per120;  // what the window it is made for is drawn at
   surface->wanted120 = surface->scale120;
   surface->client = options.client;
   surface->geometry = GeometryFor(options.client, surface->scale120, viewporter_ != nullptr);

@@ -22,9 +22,30 @@ TEST(HeadlessDisplayTest, ScreenIsWhatItWasMadeWith) {
   HeadlessDisplay standard;
   EXPECT_EQ(standard.ScreenSize(), (Size{1920, 1080}));
   EXPECT_EQ(standard.Dpi(), kDefaultDpi);
-  HeadlessDisplay large({800, 600}, 144);
+  EXPECT_EQ(standard.Scale(), DeviceScale{});
+  HeadlessDisplay large({800, 600}, 144, DeviceScale{180});
   EXPECT_EQ(large.ScreenSize(), (Size{800, 600}));
   EXPECT_EQ(large.Dpi(), 144);
+  EXPECT_EQ(large.Scale(), DeviceScale{180});
+}
+
+// A test changes a surface's DPI or its scale; the other stays what the
+// surface's window last said it is at.
+TEST(HeadlessDisplayTest, AChangeOfDpiOrScaleKeepsTheOther) {
+  HeadlessDisplay display({800, 600}, 120, DeviceScale::Whole(2));
+  const SurfaceId surface = display.CreateSurface(Dialog({100, 50}));
+  display.SetSurfaceScale(surface, 144, DeviceScale{180}, {150, 75});
+  EXPECT_EQ(display.Surface(surface)->options.client, (Size{150, 75}));
+  display.ChangeScale(surface, DeviceScale::Whole(3));
+  display.ChangeDpi(surface, 192);
+  auto first = display.NextInput();
+  auto second = display.NextInput();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->type, InputEvent::Type::ScaleChanged);
+  EXPECT_EQ(first->dpi, 144);
+  EXPECT_EQ(first->scale, DeviceScale::Whole(3));
+  EXPECT_EQ(second->dpi, 192);
+  EXPECT_EQ(second->scale, DeviceScale{180});
 }
 
 TEST(HeadlessDisplayTest, QueuedInputComesBackInOrder) {
