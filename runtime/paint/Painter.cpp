@@ -48,17 +48,27 @@ void Painter::DrawRectOutline(Rect rect, Rgba color) {
 void Painter::DrawFocusRect(Rect rect) {
   if (rect.IsEmpty()) return;
   const Rect r = ToTarget(rect);
+  // Every other pixel along the edges, counted from the corner; only the
+  // stretches inside the clip are walked, however far the rectangle reaches.
   auto dot = [&](int x, int y) {
-    if ((x - r.x + y - r.y) % 2 == 0 && clip_.Contains({x, y})) target_->At(x, y) = kWindowText;
+    if ((std::int64_t{x} - r.x + y - r.y) % 2 == 0) target_->At(x, y) = kWindowText;
   };
-  for (int x = r.Left(); x < r.Right(); ++x) {
-    dot(x, r.Top());
-    if (r.height > 1) dot(x, r.Bottom() - 1);
-  }
-  for (int y = r.Top() + 1; y < r.Bottom() - 1; ++y) {
-    dot(r.Left(), y);
-    if (r.width > 1) dot(r.Right() - 1, y);
-  }
+  const int left = std::max(r.Left(), clip_.Left());
+  const int right = std::min(r.Right(), clip_.Right());
+  auto row = [&](int y) {
+    if (y < clip_.Top() || y >= clip_.Bottom()) return;
+    for (int x = left; x < right; ++x) dot(x, y);
+  };
+  row(r.Top());
+  if (r.height > 1) row(r.Bottom() - 1);
+  const int top = std::max(r.Top() + 1, clip_.Top());
+  const int bottom = std::min(r.Bottom() - 1, clip_.Bottom());
+  auto column = [&](int x) {
+    if (x < clip_.Left() || x >= clip_.Right()) return;
+    for (int y = top; y < bottom; ++y) dot(x, y);
+  };
+  column(r.Left());
+  if (r.width > 1) column(r.Right() - 1);
 }
 
 void Painter::DrawBitmap(const Bitmap& image, Point top_left) {

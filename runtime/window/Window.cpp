@@ -38,6 +38,7 @@ std::expected<void, RuntimeError> Window::Create(const SurfaceOptions& options, 
   kind_ = options.kind;
   largest_allocation_ = largest_allocation;
   frame_ = std::move(*frame);
+  frame_is_face_ = true;
   dirty_ = frame_.Bounds();
   return {};
 }
@@ -69,6 +70,7 @@ std::expected<void, RuntimeError> Window::LayOutAt(int dpi, DeviceScale scale) {
   scale_ = scale;
   units_ = laid->units;
   frame_ = std::move(*frame);
+  frame_is_face_ = true;
   for (std::size_t i = 0; i < controls_.size(); ++i) {
     if (laid->controls[i].font) {
       controls_[i]->ChangeFont(std::move(laid->controls[i].font), std::move(laid->controls[i].layout_font));
@@ -293,7 +295,7 @@ void Window::Paint() {
   if (surface_ == 0 || dirty_.IsEmpty()) return;
   Rect area = std::exchange(dirty_, Rect{});
   Painter window_painter = Painter(frame_).Within(area);
-  window_painter.FillRect({0, 0, area.width, area.height}, kWindowFace);
+  if (!std::exchange(frame_is_face_, false)) window_painter.FillRect({0, 0, area.width, area.height}, kWindowFace);
   for (const auto& control : controls_) {
     const Rect bounds = control->DeviceBounds();
     if (!control->IsVisible() || bounds.Intersected(area).IsEmpty()) continue;

@@ -148,6 +148,9 @@ class Window final : public ControlHost {
   Bitmap frame_;
   std::size_t largest_allocation_ = kNoAllocationLimit;
   Rect dirty_;  // in device pixels
+  // The frame is all window face, as allocated, and nothing has painted on it
+  // yet: its first paint need not fill the face again.
+  bool frame_is_face_ = false;
   Units units_;
   int dpi_;
   DeviceScale scale_;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -38,11 +39,45 @@ constexpr std::size_t kVariables = 16;
 // records describe at 96 dpi; larger ones still go through the reader, the
 // layout and the refusal.
 constexpr std::size_t kLargestFrame = std::size_t{1} << 20;
+// Every run reads the whole font cache, and mutated records keep asking for
+// faces and sizes it does not hold: let it grow to its own limit and reading
+// it becomes most of a run, slowing the fuzzer the longer it runs. Past this
+// size it is removed, and the next runs fill it again from fontconfig and
+// FreeType, so both the cache's paths and the font look-up stay reached.
+constexpr std::uintmax_t kLargestFontCache = 24 << 10;
+
+std::filesystem::path& CacheFolder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+void KeepFontCacheSmall() {
+  const std::filesystem::path file = CacheFolder() / "quindle" / "fonts";
+  std::error_code error;
+  if (std::filesystem::file_size(file, error) > kLargestFontCache && !error) std::filesystem::remove(file, error);
+}
 
 bool VariablesSuffice(const windef::Window& window) {
   return std::ranges::all_of(window.controls, [](const windef::Control& control) {
     return !control.use || control.use->size <= kVariableBytes;
   });
+}
+
+// Mutated records keep asking for faces and sizes that no cache holds, and
+// each such font starts fontconfig, which reads the whole system's
+// configuration and every font folder's cache: most of a run. The fuzzer's
+// fontconfig reads a configuration of its own instead, one folder of fonts
+// and no rules; what the runtime does with its answers is the same.
+void UseSmallFontconfigConfiguration(const std::filesystem::path& folder) {
+  const std::filesystem::path fonts = "/usr/share/fonts/truetype/dejavu";
+  std::error_code error;
+  if (!std::filesystem::is_directory(fonts, error)) return;
+  const std::filesystem::path file = folder / "fonts.conf";
+  std::FILE* out = std::fopen(file.c_str(), "w");
+  if (out == nullptr) return;
+  std::fprintf(out, "<?xml version=\"1.0\"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n",
+               fonts.c_str(), (folder / "fontconfig").c_str());
+  if (std::fclose(out) == 0) setenv("FONTCONFIG_FILE", file.c_str(), 1);
 }
 
 }  // namespace
@@ -54,10 +89,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::error_code error;
   const std::filesystem::path base =
       std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
-  static std::string folder = (base / "window-build-fuzzer-XXXXXX").string();
+  std::string folder = (base / "window-build-fuzzer-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) std::abort();
-  std::atexit([] { std::filesystem::remove_all(folder); });
+  CacheFolder() = folder;
+  std::atexit([] { std::filesystem::remove_all(CacheFolder()); });
   setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+  UseSmallFontconfigConfiguration(folder);
   return 0;
 }
 
@@ -68,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string key(reinterpret_cast<const char*>(data), static_cast<std::size_t>(nul - bytes.begin()));
   const std::optional<std::string> name = runtime::DefinitionResourceName(key);
   if (!name) return 0;
+  KeepFontCacheSmall();
 
   std::string label;
   if (auto definition = windef::ReadDefinition(bytes); definition && !definition->windows.empty()) {
@@ -79,7 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       runtime::Resource{runtime::kDefinitionResourceType, *name, runtime::kLanguageEnglishUs, bytes}};
   runtime::ModuleList modules;
   modules.Add({"fuzz", resources});
-  runtime::Context context(std::move(modules), std::make_unique<runtime::HeadlessDisplay>());
+  auto display = std::make_unique<runtime::HeadlessDisplay>();
+  display->DiscardFrames();
+  runtime::Context context(std::move(modules), std::move(display));
   context.SetLargestAllocation(kLargestFrame);
   std::size_t errors = 0;
   runtime::ScopedErrorHook hook(context.Errors(), [&errors](const runtime::RuntimeError&) { ++errors; });

@@ -20,7 +20,7 @@ SurfaceId HeadlessDisplay::CreateSurface(const SurfaceOptions& options) {
   record.dpi = dpi_;
   record.scale = scale_;
   // Until something is presented the surface shows nothing: transparent black.
-  record.frame = Bitmap(options.client.width, options.client.height);
+  if (keep_frames_) record.frame = Bitmap(options.client.width, options.client.height);
   surfaces_.push_back(std::move(record));
   return static_cast<SurfaceId>(surfaces_.size());
 }
@@ -50,11 +50,12 @@ void HeadlessDisplay::Present(SurfaceId surface, const Bitmap& frame, Rect area)
   SurfaceRecord* record = Find(surface);
   assert(record && !record->destroyed && "presenting on a surface that is not there");
   if (!record || record->destroyed) return;
-  assert(frame.GetSize() == record->frame.GetSize() && "a frame must be the surface's client size");
-  const Rect clipped = area.Intersected(record->frame.Bounds()).Intersected(frame.Bounds());
+  const Size client = record->options.client;
+  assert(frame.GetSize() == client && "a frame must be the surface's client size");
+  const Rect clipped = area.Intersected({0, 0, client.width, client.height}).Intersected(frame.Bounds());
   ++present_count_;
   record->presented.push_back(clipped);
-  if (clipped.IsEmpty()) return;
+  if (clipped.IsEmpty() || record->frame.GetSize() != client) return;
   // A row at a time: tests and fuzzers present thousands of frames.
   const auto left = static_cast<std::size_t>(clipped.Left());
   const auto width = static_cast<std::size_t>(clipped.Right() - clipped.Left());
@@ -72,7 +73,7 @@ void HeadlessDisplay::SetSurfaceScale(SurfaceId surface, int dpi, DeviceScale sc
   record->scale = scale;
   if (client == record->options.client) return;
   record->options.client = client;
-  record->frame = Bitmap(client.width, client.height);
+  if (keep_frames_) record->frame = Bitmap(client.width, client.height);
 }
 
 void HeadlessDisplay::SetSurfaceIcon(SurfaceId surface, const Bitmap& icon) {

@@ -72,7 +72,7 @@ class HeadlessDisplay final : public Display {
 
   struct SurfaceRecord {
     SurfaceOptions options;
-    Bitmap frame;                // what the screen shows: the parts presented so far
+    Bitmap frame;                // what the screen shows: the parts presented so far (empty when frames are discarded)
     std::vector<Rect> presented;  // each presented area, clipped to the surface
     int dpi = kDefaultDpi;        // what its window is laid out at: the screen's, until SetSurfaceScale
     DeviceScale scale;            // what its window is drawn at: the screen's, until SetSurfaceScale
@@ -84,6 +84,10 @@ class HeadlessDisplay final : public Display {
   std::vector<SurfaceId> LiveSurfaces() const;       // in creation order
   int PresentCount() const { return present_count_; }
   void FailNextCreate() { fail_next_create_ = true; }
+  // From now on surfaces keep no pixels: a present is counted and its area
+  // recorded, nothing copied. For fuzzers and benchmarks, which never look at
+  // the screen, and for whom copying every frame was a large part of a run.
+  void DiscardFrames() { keep_frames_ = false; }
 
  private:
   SurfaceRecord* Find(SurfaceId id);
@@ -97,6 +101,7 @@ class HeadlessDisplay final : public Display {
   std::function<void()> idle_handler_;
   bool ran_out_ = false;
   bool fail_next_create_ = false;
+  bool keep_frames_ = true;
   int present_count_ = 0;
 };
 

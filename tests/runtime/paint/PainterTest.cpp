@@ -122,13 +122,32 @@ TEST(PainterTest, FocusRectDotsEveryOtherPixelOfTheBorder) {
   }
 }
 
-TEST(PainterTest, FocusRectIsClipped) {
-  Bitmap bitmap(6, 6, kWhite);
-  Painter(bitmap).Within({0, 0, 3, 6}).DrawFocusRect({0, 0, 6, 6});
-  for (int y = 0; y < 6; ++y) {
-    for (int x = 3; x < 6; ++x) EXPECT_EQ(bitmap.At(x, y), kWhite) << x << "," << y;
+// Inside the clip the dots are exactly those of the whole rectangle, counted
+// from its corner, even when it reaches far past the clip on every side.
+TEST(PainterTest, FocusRectIsClippedWithoutShiftingItsDots) {
+  struct Case {
+    Rect clip;  // in the bitmap
+    Rect rect;  // in the clip's coordinates
+  };
+  const Case cases[] = {
+      {{0, 0, 3, 6}, {0, 0, 6, 6}},
+      {{1, 2, 4, 3}, {-1, -2, 6, 5}},
+      {{2, 1, 5, 5}, {-1'000'001, -999'999, 2'000'004, 1'000'003}},
+      {{0, 0, 6, 6}, {-2'000'000'000, 3, 2'100'000'000, 2}},
+  };
+  for (const Case& c : cases) {
+    Bitmap bitmap(6, 6, kWhite);
+    Painter(bitmap).Within(c.clip).DrawFocusRect(c.rect);
+    const Rect r = c.rect.Translated(c.clip.x, c.clip.y);
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 6; ++x) {
+        const bool on_border =
+            r.Contains({x, y}) && (x == r.Left() || x == r.Right() - 1 || y == r.Top() || y == r.Bottom() - 1);
+        const bool dotted = c.clip.Contains({x, y}) && on_border && (std::int64_t{x} - r.x + y - r.y) % 2 == 0;
+        EXPECT_EQ(bitmap.At(x, y), dotted ? kWindowText : kWhite) << x << "," << y << " clip " << c.clip.x;
+      }
+    }
   }
-  EXPECT_EQ(bitmap.At(0, 0), kWindowText);
 }
 
 // A 4x3 picture whose every pixel differs, so that a shifted copy shows.
