@@ -1,6 +1,6 @@
 // Start-up time: the program from its start to its first frame on the X server (or the compositor), then closed.
 //
-// startup_bench
+// startup_bench [--libraries]
 //
 // Runs the window procedure as the program does, on the X display of
 // $DISPLAY (built as startup_bench_wayland: on the Wayland compositor of
@@ -15,9 +15,11 @@
 //   cpu_to_frame       the processor time (user and system) this process had
 //                      used by that frame, which a loaded machine disturbs
 //                      less than the times above
-// and peak_rss_kb, this process's peak resident set size, and
-// libraries_mapped, the shared libraries (besides the dynamic loader) mapped
-// at that frame. bench/startup.sh times the whole process from outside
+// and peak_rss_kb, this process's peak resident set size; with --libraries
+// also libraries_mapped, the shared libraries (besides the dynamic loader)
+// mapped at that frame, read from /proc after the frame's times are taken
+// (reading it is not part of a start, and would be counted in the whole
+// process's time that bench/startup.sh takes). bench/startup.sh times the whole process from outside
 // (startup_run), exec and the dynamic loader included.
 #include <sys/resource.h>
 
@@ -70,6 +72,7 @@ int LibrariesMapped() {
 }
 
 struct FrameTimes {
+  bool count_libraries = false;
   double monotonic = 0;  // 0 until the first frame
   double cpu = 0;
   int libraries = 0;
@@ -103,9 +106,9 @@ class CloseAfterFirstFrame final : public runtime::Display {
 #else
     runtime::SyncX11Display(*display_);
 #endif
-    times_.libraries = LibrariesMapped();
     times_.monotonic = Seconds(CLOCK_MONOTONIC);
     times_.cpu = CpuSeconds();
+    if (times_.count_libraries) times_.libraries = LibrariesMapped();
     close_pending_ = true;
   }
   int ConnectionFd() const override { return display_->ConnectionFd(); }
@@ -142,12 +145,14 @@ class CloseAfterFirstFrame final : public runtime::Display {
 
 int main(int argc, char** argv) {
   const double main_entry = Seconds(CLOCK_MONOTONIC);
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: %s\n", argv[0]);
+  const bool count_libraries = argc == 2 && std::strcmp(argv[1], "--libraries") == 0;
+  if (argc != 1 && !count_libraries) {
+    std::fprintf(stderr, "usage: %s [--libraries]\n", argv[0]);
     return 2;
   }
 
   FrameTimes frame;
+  frame.count_libraries = count_libraries;
 #ifdef QUINDLE_BENCH_WAYLAND
   auto display = runtime::OpenWaylandDisplay();
 #else
@@ -169,6 +174,6 @@ int main(int argc, char** argv) {
   std::printf("total_ms %.3f\n", (ended - main_entry) * 1e3);
   std::printf("cpu_to_frame_ms %.3f\n", frame.cpu * 1e3);
   std::printf("peak_rss_kb %ld\n", usage.ru_maxrss);
-  std::printf("libraries_mapped %d\n", frame.libraries);
+  if (count_libraries) std::printf("libraries_mapped %d\n", frame.libraries);
   return 0;
 }
