@@ -124,10 +124,14 @@ std::optional<Bitmap> LoadPicture(std::string_view name, const ModuleList& modul
 
 std::string PictureVersionName(std::string_view name, int factor) {
   if (factor == 1) return std::string(name);
-  const std::string suffix = "@" + std::to_string(factor) + "x";
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return std::string(name) + suffix;
-  return std::string(name.substr(0, dot)) + suffix + std::string(name.substr(dot));
+  // Appended piece by piece: GCC 12 at -O3 warns wrongly (-Wrestrict) of "@" + std::string.
+  const std::size_t dot = std::min(name.rfind('.'), name.size());
+  std::string version(name.substr(0, dot));
+  version += '@';
+  version += std::to_string(factor);
+  version += 'x';
+  version += name.substr(dot);
+  return version;
 }
 
 std::optional<Bitmap> LoadPictureAt(std::string_view name, const ModuleList& modules, DeviceScale scale,

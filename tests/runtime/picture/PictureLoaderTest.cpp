@@ -92,6 +92,21 @@ class PictureLoaderTest : public ::testing::Test {
   ModuleDescription window_module_;
 };
 
+// A picture's version for a scale carries "@<n>x" before its extension.
+TEST(PictureVersionNameTest, PutsTheScaleBeforeTheExtension) {
+  const struct {
+    std::string_view name;
+    int factor;
+    std::string_view version;
+  } cases[] = {
+      {"~slider-on.png", 2, "~slider-on@2x.png"},
+      {"a.b.png", 3, "a.b@3x.png"},
+      {"icon", 2, "icon@2x"},
+      {"~slider-on.png", 1, "~slider-on.png"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PictureVersionName(c.name, c.factor), c.version) << c.name;
+}
+
 TEST_F(PictureLoaderTest, FormsTheResourceNameAndPicksTheDecoderByExtension) {
   struct Case {
     std::string name;
