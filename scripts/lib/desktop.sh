@@ -13,6 +13,7 @@
 #   program (called NAME in messages) must end within TIMEOUT_S seconds with
 #   exit status 0, or the script fails showing LOG.
 # cleanup_desktop: stop_program, stop_xvfb and removes $work; for an EXIT trap.
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds or the time is up.
 
 xvfb_pid=""
 program_pid=""
@@ -68,4 +69,13 @@ cleanup_desktop() {
   stop_program
   stop_xvfb
   rm -rf "$work"
+}
+
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
 }

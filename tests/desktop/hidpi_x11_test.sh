@@ -47,14 +47,6 @@ trap 'exit 1' INT TERM HUP
 mkdir -p "$work/at1" "$work/at2"
 "$reference_tool" "$work/at1" 1 && "$reference_tool" "$work/at2" 2 || fail "the headless reference runs failed"
 
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
 geometry() {
   xwininfo -id "$1" | awk '/Width:/ { w = $NF } /Height:/ { h = $NF }
                            /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y, w, h }'

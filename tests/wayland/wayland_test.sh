@@ -43,18 +43,25 @@ log_has 'set_max_size\(' || fail "the window's size is not fixed (no maximum siz
 # draws ("Caption", no buttons; active or not, as weston chose), and inside it
 # the client area shows exactly the headless display's frame.
 read -r title_w title_h < <(identify -format "%w %h\n" "$work/title-window-active.ppm")
-matches_reference() {
+# Takes a screenshot into $work/last-shot.png and finds the box around
+# everything that is not weston's background: our window with its frame.
+# Sets frame_w, frame_h, frame_x and frame_y; fails while there is none.
+shoot_frame() {
   rm -f "$work"/wayland-screenshot-*.png
   (cd "$work" && weston-screenshooter >/dev/null 2>&1) || return 1
   local shot
   shot=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n 1)
   [[ -n "$shot" ]] || return 1
-  cp "$shot" "$work/last-shot.png"
+  mv "$shot" "$work/last-shot.png"
   local box
-  box=$(convert "$shot" -fill black -opaque "#204060" -format "%@" info: 2>/dev/null)
+  box=$(convert "$work/last-shot.png" -fill black -opaque "#204060" -format "%@" info: 2>/dev/null)
   [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  local frame_x=${BASH_REMATCH[3]} frame_y=${BASH_REMATCH[4]} border=$(((title_w - window_w) / 2))
-  [[ "${BASH_REMATCH[1]}x${BASH_REMATCH[2]}" == "${title_w}x$((title_h + window_h + border))" ]] || return 1
+  frame_w=${BASH_REMATCH[1]} frame_h=${BASH_REMATCH[2]} frame_x=${BASH_REMATCH[3]} frame_y=${BASH_REMATCH[4]}
+}
+matches_reference() {
+  shoot_frame || return 1
+  local shot=$work/last-shot.png border=$(((title_w - window_w) / 2))
+  [[ "${frame_w}x${frame_h}" == "${title_w}x$((title_h + window_h + border))" ]] || return 1
   convert "$shot" -crop "${window_w}x${window_h}+$((frame_x + border))+$((frame_y + title_h))" +repage \
     "$work/client.png" || return 1
   [[ $(compare -metric AE "$work/client.png" "$work/window-start.ppm" null: 2>&1) == 0 ]] || return 1
@@ -110,19 +117,12 @@ mkdir -p "$work/at2"
 read -r switch_left switch_top switch_w switch_h < <(
   source "$work/at2/layout.sh" && echo "$switch_left $switch_top $switch_w $switch_h")
 matches_at_2() {
-  rm -f "$work"/wayland-screenshot-*.png
-  (cd "$work" && weston-screenshooter >/dev/null 2>&1) || return 1
-  local shot
-  shot=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n 1)
-  [[ -n "$shot" ]] || return 1
-  cp "$shot" "$work/last-shot.png"
-  local box
-  box=$(convert "$shot" -fill black -opaque "#204060" -format "%@" info: 2>/dev/null)
-  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  shoot_frame || return 1
+  local shot=$work/last-shot.png
   # The border is as wide on every side, and the title bar above the client area.
-  local border=$(((BASH_REMATCH[1] - buffer_w) / 2))
-  client_x=$((BASH_REMATCH[3] + border))
-  client_y=$((BASH_REMATCH[4] + BASH_REMATCH[2] - border - buffer_h))
+  local border=$(((frame_w - buffer_w) / 2))
+  client_x=$((frame_x + border))
+  client_y=$((frame_y + frame_h - border - buffer_h))
   convert "$shot" -crop "${buffer_w}x${buffer_h}+${client_x}+${client_y}" +repage "$work/client.png" || return 1
   [[ $(compare -metric AE "$work/client.png" "$work/at2/window-start.ppm" null: 2>&1) == 0 ]]
 }

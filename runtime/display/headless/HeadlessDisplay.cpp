@@ -142,20 +142,19 @@ void HeadlessDisplay::KeyUp(SurfaceId surface, Key key) {
 
 void HeadlessDisplay::ChangeDpi(SurfaceId surface, int dpi) {
   const SurfaceRecord* record = Surface(surface);
-  InputEvent event;
-  event.type = InputEvent::Type::ScaleChanged;
-  event.surface = surface;
-  event.dpi = dpi;
-  event.scale = record ? record->scale : scale_;
-  QueueInput(std::move(event));
+  QueueScaleChange(surface, dpi, record ? record->scale : scale_);
 }
 
 void HeadlessDisplay::ChangeScale(SurfaceId surface, DeviceScale scale) {
   const SurfaceRecord* record = Surface(surface);
+  QueueScaleChange(surface, record ? record->dpi : dpi_, scale);
+}
+
+void HeadlessDisplay::QueueScaleChange(SurfaceId surface, int dpi, DeviceScale scale) {
   InputEvent event;
   event.type = InputEvent::Type::ScaleChanged;
   event.surface = surface;
-  event.dpi = record ? record->dpi : dpi_;
+  event.dpi = dpi;
   event.scale = scale;
   QueueInput(std::move(event));
 }

@@ -91,6 +91,8 @@ class HeadlessDisplay final : public Display {
 
  private:
   SurfaceRecord* Find(SurfaceId id);
+  // Queues a ScaleChanged: the surface should now be drawn at `dpi` and `scale`.
+  void QueueScaleChange(SurfaceId surface, int dpi, DeviceScale scale);
 
   Size screen_;
   int dpi_;
