@@ -23,16 +23,16 @@
 // (startup_run), exec and the dynamic loader included.
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <set>
-#include <string>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/Quindle.h"
 #include "app/ProgramResources.h"
@@ -59,16 +59,27 @@ double CpuSeconds() {
 }
 
 // The shared libraries this process has mapped, the dynamic loader aside.
+// Read with stdio, as the program has no C++ streams: linking them here would
+// make the bench start unlike the program.
 int LibrariesMapped() {
-  std::ifstream maps("/proc/self/maps");
-  std::set<std::string> libraries;
-  for (std::string line; std::getline(maps, line);) {
-    const auto slash = line.find('/');
-    if (slash == std::string::npos) continue;
-    const std::string path = line.substr(slash);
-    if (path.find(".so") != std::string::npos && path.find("/ld-linux") == std::string::npos) libraries.insert(path);
+  std::FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (maps == nullptr) return 0;
+  std::vector<std::string> libraries;
+  char line[4096];
+  while (std::fgets(line, sizeof line, maps) != nullptr) {
+    std::string_view text(line);
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    const auto slash = text.find('/');
+    if (slash == std::string_view::npos) continue;
+    const std::string_view path = text.substr(slash);
+    if (path.find(".so") != std::string_view::npos && path.find("/ld-linux") == std::string_view::npos) {
+      libraries.emplace_back(path);
+    }
   }
-  return static_cast<int>(libraries.size());
+  std::fclose(maps);
+  std::ranges::sort(libraries);
+  const auto repeats = std::ranges::unique(libraries);  // a library has a mapping for each of its parts
+  return static_cast<int>(libraries.size() - repeats.size());
 }
 
 struct FrameTimes {

@@ -4,11 +4,13 @@
 #include "runtime/loadable/Version.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
 
+#include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <system_error>
+#include <string>
 #include <vector>
 
 // Where the modules are installed: relative to the prefix, and in the prefix
@@ -28,8 +30,8 @@ namespace {
 // them. They are tried one by one rather than by handing dlopen a bare file
 // name, which searches the run path of whatever object calls it: under the
 // address sanitizer that is the sanitizer's library, not the program.
-std::vector<std::filesystem::path> LoaderFolders() {
-  std::vector<std::filesystem::path> folders;
+std::vector<std::string> LoaderFolders() {
+  std::vector<std::string> folders;
   struct Close {
     void operator()(void* handle) const { dlclose(handle); }
   };
@@ -56,11 +58,18 @@ std::vector<std::filesystem::path> LoaderFolders() {
 
 // The folder the modules of an installed program are in: <prefix>/bin/program
 // has them in <prefix>/<libdir>/quindle, whatever the prefix.
-std::filesystem::path BesideProgram() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || program.empty()) return {};
-  return program.parent_path().parent_path() / QUINDLE_MODULE_RELATIVE_DIR;
+std::string BesideProgram() {
+  std::array<char, PATH_MAX> link{};
+  const ssize_t length = readlink("/proc/self/exe", link.data(), link.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) return {};
+  std::string prefix(link.data(), static_cast<std::size_t>(length));
+  // Two folders up from the program: its own, then bin.
+  for (int up = 0; up < 2; ++up) {
+    const std::size_t slash = prefix.rfind('/');
+    if (slash == std::string::npos) return {};
+    prefix.resize(slash);
+  }
+  return prefix + "/" + QUINDLE_MODULE_RELATIVE_DIR;
 }
 
 }  // namespace
@@ -70,18 +79,17 @@ const char* RuntimeVersion() { return kRuntimeVersion; }
 std::expected<void*, std::string> LoadModuleEntry(const char* file, const char* entry) {
   // RTLD_NODELETE: dlclose below only drops this reference; the module stays.
   constexpr int kFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
-  std::vector<std::filesystem::path> folders = LoaderFolders();
+  std::vector<std::string> folders = LoaderFolders();
   folders.push_back(BesideProgram());
   folders.emplace_back(QUINDLE_MODULE_DIR);
   void* module = nullptr;
   std::string why = std::string("no ") + file + " in";
-  for (const std::filesystem::path& folder : folders) {
+  for (const std::string& folder : folders) {
     if (folder.empty()) continue;
-    const std::filesystem::path path = folder / file;
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    const std::string path = folder + "/" + file;
+    if (access(path.c_str(), F_OK) != 0) {
       why += ' ';
-      why += folder.string();
+      why += folder;
       continue;
     }
     module = dlopen(path.c_str(), kFlags);

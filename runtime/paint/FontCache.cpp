@@ -64,9 +64,10 @@ std::string Hex32(std::uint32_t value) {
 // Removes what writers of `file` that died left beside it: files named as
 // its temporary files are, older than a minute (a younger one may be being
 // written by another start).
-void RemoveStaleTemporaries(const std::filesystem::path& file) {
-  const std::string folder = file.parent_path().string();
-  const std::string prefix = file.filename().string() + ".";
+void RemoveStaleTemporaries(const std::string& file) {
+  const std::size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  const std::string prefix = file.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
   DIR* directory = opendir(folder.c_str());
   if (directory == nullptr) return;
   const std::time_t now = std::time(nullptr);
@@ -87,6 +88,18 @@ void RemoveStaleTemporaries(const std::filesystem::path& file) {
     unlinkat(dirfd(directory), entry->d_name, 0);
   }
   closedir(directory);
+}
+
+// Makes the folders above `file` that are missing (their mode is what the
+// umask leaves of 0777); whether the one that holds it is a folder now.
+bool MakeFolders(const std::string& file) {
+  const std::size_t last = file.rfind('/');
+  if (last == std::string::npos || last == 0) return true;
+  for (std::size_t slash = file.find('/', 1); slash <= last; slash = file.find('/', slash + 1)) {
+    mkdir(file.substr(0, slash).c_str(), 0777);  // fails for one that exists, as it may
+  }
+  struct stat status {};
+  return stat(file.substr(0, last).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // A field may hold neither the separator nor a line end.
@@ -236,19 +249,20 @@ std::string FontCache::Environment() {
   return environment;
 }
 
-std::optional<std::filesystem::path> FontCache::DefaultFile() {
-  std::filesystem::path base;
+std::optional<std::string> FontCache::DefaultFile() {
+  std::string base;
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
     base = cache;
   } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    base = std::filesystem::path(home) / ".cache";
+    base = std::string(home) + "/.cache";
   } else {
     return std::nullopt;
   }
-  return base / "quindle" / "fonts";
+  if (base.back() != '/') base += '/';
+  return base + "quindle/fonts";
 }
 
-FontCache::FontCache(std::optional<std::filesystem::path> file, Setting setting)
+FontCache::FontCache(std::optional<std::string> file, Setting setting)
     : file_(std::move(file)), setting_(std::move(setting)) {}
 
 void FontCache::Load() {
@@ -506,14 +520,12 @@ std::string FontCache::Serialise(Glyphs glyphs) const {
 }
 
 FontCache::Written FontCache::Write(const std::string& text) const {
-  std::error_code error;
-  std::filesystem::create_directories(file_->parent_path(), error);
-  if (error) return Written::No;
+  if (!MakeFolders(*file_)) return Written::No;
   // Something other than a regular file in the cache's place is left alone.
   struct stat status {};
   if (lstat(file_->c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return Written::No;
   RemoveStaleTemporaries(*file_);
-  std::string temporary = file_->string() + std::string(kTemporarySuffix);
+  std::string temporary = *file_ + std::string(kTemporarySuffix);
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return errno == ENOSPC || errno == EDQUOT ? Written::NoSpace : Written::No;
   std::size_t written = 0;

@@ -1,7 +1,6 @@
 // The font cache: fontconfig's answers, and what FreeType gives of each face, kept in a file while nothing they depend on has changed.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,9 +58,9 @@ class FontCache {
   // languages from, and the program's name, which its rules may test.
   static std::string Environment();
   // $XDG_CACHE_HOME/quindle/fonts, or $HOME/.cache/quindle/fonts; none without either variable.
-  static std::optional<std::filesystem::path> DefaultFile();
+  static std::optional<std::string> DefaultFile();
 
-  FontCache(std::optional<std::filesystem::path> file, Setting setting);
+  FontCache(std::optional<std::string> file, Setting setting);
 
   // Reads the file; it keeps its answers only when it is well formed, was
   // written under this setting and every configuration stamp is current.
@@ -104,7 +103,7 @@ class FontCache {
   // file is untouched unless all of it was written.
   Written Write(const std::string& text) const;
 
-  std::optional<std::filesystem::path> file_;
+  std::optional<std::string> file_;
   Setting setting_;
   std::vector<FileStamp> configuration_;
   std::vector<Entry> entries_;  // oldest first

@@ -13,7 +13,7 @@ constexpr int kMaxFallbacks = 16;
 
 Fonts::Fonts() : Fonts(FontCache::DefaultFile()) {}
 
-Fonts::Fonts(std::optional<std::filesystem::path> cache_file) : cache_file_(std::move(cache_file)) {}
+Fonts::Fonts(std::optional<std::string> cache_file) : cache_file_(std::move(cache_file)) {}
 
 // The fonts go first: each holds the library, which shuts down after the last.
 Fonts::~Fonts() {

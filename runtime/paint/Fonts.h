@@ -2,7 +2,6 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,7 +29,7 @@ class Fonts {
   // With the font cache in its default place ($XDG_CACHE_HOME/quindle/fonts).
   Fonts();
   // With the font cache in `cache_file`; none keeps no cache.
-  explicit Fonts(std::optional<std::filesystem::path> cache_file);
+  explicit Fonts(std::optional<std::string> cache_file);
   ~Fonts();
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
@@ -55,7 +54,7 @@ class Fonts {
                                                                          const SizedFace* cached = nullptr,
                                                                          bool* failed_to_open = nullptr);
 
-  std::optional<std::filesystem::path> cache_file_;
+  std::optional<std::string> cache_file_;
   std::optional<FontCache> cache_;  // read on the first Open
   std::shared_ptr<FontLibrary> library_;
   std::map<Key, std::shared_ptr<const Font>> open_;

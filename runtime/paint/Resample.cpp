@@ -44,7 +44,12 @@ struct Premultiplied {
   float r = 0, g = 0, b = 0, a = 0;
 };
 
-std::uint8_t ToByte(float value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
+// To the nearest byte, halves up.
+std::uint8_t ToByte(float value) {
+  if (!(value > 0)) return 0;
+  if (value >= 255) return 255;
+  return static_cast<std::uint8_t>(value + 0.5F);
+}
 
 }  // namespace
 

@@ -1,9 +1,12 @@
 // The image name rules: decoder by extension, resource name, search order.
 #include "runtime/picture/PictureLoader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -49,20 +52,35 @@ bool IsExecutable(const ModuleDescription& module, const ModuleList& modules) {
 }
 
 // The bytes of a regular file of at most kMaxPictureFileBytes, or nothing.
+// Read with the system's calls: the C++ library's file streams and paths
+// would bring its locales into every program, for one file read.
 std::optional<std::vector<std::byte>> ReadPictureFile(std::string_view name) {
   // A path cannot hold a NUL; the system would cut the name short there.
   if (name.find('\0') != std::string_view::npos) return std::nullopt;
-  std::error_code error;
-  std::filesystem::path path(name);
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxPictureFileBytes) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::vector<std::byte> bytes(static_cast<std::size_t>(size));
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (file.bad()) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  const std::string path(name);
+  // Opening does not wait for a pipe's writer; only a regular file is read.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::vector<std::byte>> bytes;
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
+      static_cast<std::uintmax_t>(status.st_size) <= kMaxPictureFileBytes) {
+    bytes.emplace(static_cast<std::size_t>(status.st_size));
+    std::size_t got = 0;
+    // A file that grows meanwhile is read to its size then; one that shrinks, to its end.
+    while (got < bytes->size()) {
+      const ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        bytes.reset();
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (bytes) bytes->resize(got);
+  }
+  close(fd);
   return bytes;
 }
 

@@ -1,6 +1,7 @@
 // XOpenDisplay under a deadline: a per-thread timer signal shuts the half-made connection down.
 #include "runtime/display/x11/X11Connect.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -67,15 +68,15 @@ int OnBrokenWhileOpening(::Display* display) {
 
 void NoteFreeDescriptors() {
   const int lowest = fcntl(0, F_DUPFD_CLOEXEC, 0);
-  watch.first = lowest;
   if (lowest >= 0) close(lowest);
-  for (int i = 0; i < kWatchedDescriptors; ++i) {
-    watch.was_free[static_cast<std::size_t>(i)] = lowest >= 0 && fcntl(lowest + i, F_GETFD) == -1;
-  }
   // Descriptor 0 itself closed: fcntl fails, and the lowest free one is 0.
-  if (lowest < 0) {
-    watch.first = 0;
-    for (int i = 0; i < kWatchedDescriptors; ++i) watch.was_free[static_cast<std::size_t>(i)] = fcntl(i, F_GETFD) == -1;
+  watch.first = lowest >= 0 ? lowest : 0;
+  // One poll asks after them all: it marks those not open POLLNVAL.
+  std::array<pollfd, kWatchedDescriptors> asked{};
+  for (int i = 0; i < kWatchedDescriptors; ++i) asked[static_cast<std::size_t>(i)].fd = watch.first + i;
+  const bool answered = poll(asked.data(), asked.size(), 0) >= 0;
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    watch.was_free[i] = answered && (asked[i].revents & POLLNVAL) != 0;
   }
 }
 

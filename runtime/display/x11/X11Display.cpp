@@ -13,7 +13,6 @@
 #include <bit>
 #include <cassert>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,7 +143,7 @@ std::optional<int> DpiFromResources(const char* resources) {
     std::string value(line.substr(kKey.size()));
     char* parsed_end = nullptr;
     const double dpi = std::strtod(value.c_str(), &parsed_end);
-    if (parsed_end != value.c_str() && dpi >= 1 && dpi <= kMaxDpi) return static_cast<int>(std::lround(dpi));
+    if (parsed_end != value.c_str() && dpi >= 1 && dpi <= kMaxDpi) return static_cast<int>(dpi + 0.5);  // to the nearest
   }
   return std::nullopt;
 }

@@ -1,7 +1,6 @@
 // The font DPI and device scale an X11 desktop asks for.
 #include "runtime/display/x11/X11Scale.h"
 
-#include <cmath>
 #include <cstdlib>
 
 namespace runtime::x11 {
@@ -35,7 +34,7 @@ ChosenScale ChooseScale(const ScaleSources& sources) {
   if (sources.xsettings && sources.xsettings->xft_dpi_1024) {
     const double dpi = *sources.xsettings->xft_dpi_1024 / 1024.0 / desktop.value_or(DeviceScale{}).Factor();
     if (dpi >= 1 && dpi <= kMaxDpi) {
-      chosen.dpi = static_cast<int>(std::lround(dpi));
+      chosen.dpi = static_cast<int>(dpi + 0.5);  // to the nearest
       dpi_from_settings = true;
     } else {
       chosen.refusals.push_back("the desktop's Xft/DPI " + std::to_string(*sources.xsettings->xft_dpi_1024) +

@@ -55,6 +55,9 @@ TEST(DeviceScaleTest, ReadsWholeAndFractionalScalesAndRefusesTheRest) {
       {"1", 120}, {"2", 240}, {"1.5", 180}, {"1.25", 150}, {"0.5", 60}, {"8", 960}, {"1.3333", 160},
       {"0", 0}, {"-1", 0}, {"0.4", 0}, {"8.5", 0}, {"1000", 0}, {"nan", 0}, {"inf", 0}, {"", 0}, {"2x", 0},
       {" 2", 0}, {"1e400", 0}, {"abc", 0},
+      // Read exactly and without the locale: no comma, sign or second point; no overflow past any digit count.
+      {".5", 60}, {"2.", 240}, {"1.99999999999", 240}, {"1,5", 0}, {"+2", 0}, {"1.2.3", 0}, {".", 0},
+      {"99999999999999999999999", 0}, {"2.00000000000000000000001", 240},
   };
   for (const auto& each : cases) {
     auto scale = ParseDeviceScale(each.text);

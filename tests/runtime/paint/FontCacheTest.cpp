@@ -414,12 +414,13 @@ TEST_F(FontCacheTest, WithoutAWritableFolderNothingIsKept) {
 TEST(FontCacheLocationTest, XdgCacheHomeThenHomeThenNone) {
   struct Case {
     std::optional<std::string> xdg, home;
-    std::optional<fs::path> file;
+    std::optional<std::string> file;
   };
   const Case cases[] = {
-      {"/x/cache", "/home/u", fs::path("/x/cache/quindle/fonts")},
-      {std::nullopt, "/home/u", fs::path("/home/u/.cache/quindle/fonts")},
-      {"relative", "/home/u", fs::path("/home/u/.cache/quindle/fonts")},
+      {"/x/cache", "/home/u", "/x/cache/quindle/fonts"},
+      {"/x/cache/", "/home/u", "/x/cache/quindle/fonts"},
+      {std::nullopt, "/home/u", "/home/u/.cache/quindle/fonts"},
+      {"relative", "/home/u", "/home/u/.cache/quindle/fonts"},
       {std::nullopt, std::nullopt, std::nullopt},
       {"", "", std::nullopt},
   };

@@ -81,8 +81,8 @@ TEST(FontResolutionTest, WithoutHomeOrAWritableCacheFontsStillOpen) {
   std::ofstream(folder.Path() / "file") << "x";
   ScopedEnvironment no_xdg("XDG_CACHE_HOME", std::nullopt);
   ScopedEnvironment no_home("HOME", std::nullopt);
-  for (std::optional<std::filesystem::path> cache :
-       {FontCache::DefaultFile(), std::optional(folder.Path() / "file" / "quindle" / "fonts")}) {
+  for (std::optional<std::string> cache :
+       {FontCache::DefaultFile(), std::optional((folder.Path() / "file" / "quindle" / "fonts").string())}) {
     for (int run = 0; run < 2; ++run) {
       Fonts fonts(cache);
       auto font = fonts.Open(Request("Segoe UI", 9), 96);
