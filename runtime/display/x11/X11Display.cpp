@@ -166,14 +166,14 @@ class X11Display final : public runtime::Display {
         visual_(DefaultVisual(display, screen_)),
         depth_(DefaultDepth(display, screen_)),
         atoms_(atoms),
+        // Asked now, answered while the program builds its first window; the
+        // desktop settings' round trip below brings the answers in.
+        placement_(std::in_place, XGetXCBConnection(display_), RootWindow(display_, screen_), atoms_[kNetWorkarea],
+                   atoms_[kNetCurrentDesktop]),
         format_{Channel::FromMask(visual_->red_mask), Channel::FromMask(visual_->green_mask),
                 Channel::FromMask(visual_->blue_mask)},
         scale_(display, screen_, settings_atoms, DpiFromResources(XResourceManagerString(display))),
-        gc_(DefaultGC(display, screen_)) {
-    // Asked now, answered while the program builds its first window.
-    placement_.emplace(XGetXCBConnection(display_), RootWindow(display_, screen_), atoms_[kNetWorkarea],
-                       atoms_[kNetCurrentDesktop]);
-  }
+        gc_(DefaultGC(display, screen_)) {}
 
   // The launch that started the program, from DESKTOP_STARTUP_ID; it is
   // completed once the first window is on the screen.
@@ -245,6 +245,8 @@ class X11Display final : public runtime::Display {
   Visual* visual_;
   int depth_;
   std::array<Atom, kAtomCount> atoms_;
+  // The questions asked when the display opened, until the first placement reads them.
+  mutable std::optional<x11::PlacementQuery> placement_;
   PixelFormat format_;
   x11::DesktopScale scale_;
   GC gc_;
@@ -253,8 +255,6 @@ class X11Display final : public runtime::Display {
   std::map<SurfaceId, Surface> surfaces_;
   std::map<Window, SurfaceId> windows_;
   std::optional<std::string> lost_;
-  // The questions asked when the display opened, until the first placement reads them.
-  mutable std::optional<x11::PlacementQuery> placement_;
   bool presented_ = false;  // a frame has been sent
   bool detectable_repeat_asked_ = false;
   std::array<bool, kKeycodes> keys_down_{};
@@ -838,7 +838,9 @@ std::expected<std::unique_ptr<Display>, std::string> OpenX11Display() {
     XCloseDisplay(display);
     return std::unexpected("the display " + shown + " has no TrueColor visual");
   }
-  // The display's atoms and the desktop settings' in one round trip.
+  // The display's atoms and the desktop settings' in one round trip, which
+  // also brings the answer whether the server has RandR.
+  x11::PrefetchPlacementExtensions(XGetXCBConnection(display));
   std::string selection = x11::DesktopScale::SelectionAtom(DefaultScreen(display));
   std::array<char*, kAtomCount + 3> names{};
   std::ranges::transform(kAtomNames, names.begin(), [](const char* name) { return const_cast<char*>(name); });

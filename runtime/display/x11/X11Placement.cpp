@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <xcb/randr.h>
 
 namespace runtime::x11 {
 namespace {
@@ -42,14 +41,22 @@ std::optional<Rect> CurrentWorkArea(std::span<const std::uint32_t> work_areas,
   return area;
 }
 
+// RandR's presence is asked once per connection; XCB keeps the answer.
+void PrefetchPlacementExtensions(xcb_connection_t* connection) { xcb_prefetch_extension_data(connection, &xcb_randr_id); }
+
 PlacementQuery::PlacementQuery(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t net_workarea,
                                xcb_atom_t net_current_desktop)
     : connection_(connection), root_(root) {
-  // RandR's presence is asked once per connection; XCB keeps the answer.
-  xcb_prefetch_extension_data(connection_, &xcb_randr_id);
+  PrefetchPlacementExtensions(connection_);
   work_areas_ = xcb_get_property(connection_, 0, root_, net_workarea, XCB_ATOM_CARDINAL, 0, kMaxCardinals);
   current_desktop_ = xcb_get_property(connection_, 0, root_, net_current_desktop, XCB_ATOM_CARDINAL, 0, 1);
   pointer_ = xcb_query_pointer(connection_, root_);
+  // Waits only when the presence was not asked before the display's atoms.
+  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection_, &xcb_randr_id);
+  if (randr != nullptr && randr->present) {
+    randr_version_ = xcb_randr_query_version(connection_, 1, 5);
+    monitors_ = xcb_randr_get_monitors(connection_, root_, 1);
+  }
   xcb_flush(connection_);
 }
 
@@ -58,22 +65,14 @@ PlacementQuery::~PlacementQuery() {
   xcb_discard_reply(connection_, work_areas_.sequence);
   xcb_discard_reply(connection_, current_desktop_.sequence);
   xcb_discard_reply(connection_, pointer_.sequence);
+  if (randr_version_) xcb_discard_reply(connection_, randr_version_->sequence);
+  if (monitors_) xcb_discard_reply(connection_, monitors_->sequence);
 }
 
 PlacementFacts PlacementQuery::Answer() {
   PlacementFacts facts;
   if (answered_) return facts;
   answered_ = true;
-  // RandR's version and monitors can be asked only now that its presence is
-  // known; they go out together, before the other answers are read.
-  std::optional<xcb_randr_query_version_cookie_t> version;
-  std::optional<xcb_randr_get_monitors_cookie_t> monitors;
-  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection_, &xcb_randr_id);
-  if (randr != nullptr && randr->present) {
-    version = xcb_randr_query_version(connection_, 1, 5);
-    monitors = xcb_randr_get_monitors(connection_, root_, 1);
-  }
-
   facts.work_area = CurrentWorkArea(Cardinals(connection_, work_areas_), Cardinals(connection_, current_desktop_));
   xcb_generic_error_t* error = nullptr;
   if (xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(connection_, pointer_, &error)) {
@@ -82,16 +81,16 @@ PlacementFacts PlacementQuery::Answer() {
   }
   std::free(error);
 
-  if (version && monitors) {
+  if (randr_version_ && monitors_) {
     error = nullptr;
-    xcb_randr_query_version_reply_t* server = xcb_randr_query_version_reply(connection_, *version, &error);
+    xcb_randr_query_version_reply_t* server = xcb_randr_query_version_reply(connection_, *randr_version_, &error);
     const bool has_monitors = server != nullptr && (server->major_version > 1 ||
                                                     (server->major_version == 1 && server->minor_version >= 5));
     std::free(server);
     std::free(error);
     // Before 1.5 the request is unknown, and its error comes here.
     error = nullptr;
-    xcb_randr_get_monitors_reply_t* listed = xcb_randr_get_monitors_reply(connection_, *monitors, &error);
+    xcb_randr_get_monitors_reply_t* listed = xcb_randr_get_monitors_reply(connection_, *monitors_, &error);
     if (has_monitors && listed != nullptr) {
       for (auto it = xcb_randr_get_monitors_monitors_iterator(listed); it.rem > 0; xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t& info = *it.data;

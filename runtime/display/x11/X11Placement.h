@@ -4,8 +4,10 @@
 // trips before the first window could be placed. Here they go out together
 // through the connection's XCB side, and the display asks them as soon as it
 // connects, so that their answers arrive while the program reads its fonts
-// and pictures: only RandR's version and monitors, which can be asked once
-// the extension's presence is known, are waited for.
+// and pictures. RandR's version and monitors can be asked only once the
+// extension's presence is known: the display asks for that first of all
+// (PrefetchPlacementExtensions), and its answer comes back with the display's
+// atoms, so that these two go out with the rest.
 #pragma once
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include "runtime/paint/Geometry.h"
@@ -33,6 +36,9 @@ struct PlacementFacts {
 // current one has none; nothing when there is no whole one or it is empty.
 std::optional<Rect> CurrentWorkArea(std::span<const std::uint32_t> work_areas,
                                     std::span<const std::uint32_t> current_desktop);
+
+// Asks whether the server has RandR, without waiting for the answer.
+void PrefetchPlacementExtensions(xcb_connection_t* connection);
 
 class PlacementQuery {
  public:
@@ -55,6 +61,8 @@ class PlacementQuery {
   xcb_get_property_cookie_t work_areas_;
   xcb_get_property_cookie_t current_desktop_;
   xcb_query_pointer_cookie_t pointer_;
+  std::optional<xcb_randr_query_version_cookie_t> randr_version_;
+  std::optional<xcb_randr_get_monitors_cookie_t> monitors_;
   std::chrono::steady_clock::time_point asked_at_ = std::chrono::steady_clock::now();
   bool answered_ = false;
 };
