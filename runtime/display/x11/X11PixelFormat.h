@@ -20,6 +20,12 @@ struct Channel {
     return {std::countr_zero(mask), std::popcount(mask)};
   }
   unsigned long Place(std::uint8_t value) const {
+    constexpr int kWidest = 16;
+    if (bits > 8 && bits <= kWidest) {
+      // Scaled, so that 255 fills the channel: a 10-bit white is 1023, not 1020.
+      const unsigned long most = (1ul << bits) - 1;
+      return (value * most + 127) / 255 << shift;
+    }
     if (bits >= 8) return static_cast<unsigned long>(value) << (shift + bits - 8);
     return static_cast<unsigned long>(value >> (8 - bits)) << shift;
   }
