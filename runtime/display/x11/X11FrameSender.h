@@ -1,4 +1,4 @@
-// Sending the presented part of a frame to a window: from the frame itself where the visual takes its pixels as they are.
+// Sending the presented part of a frame to a window, from the frame itself where the visual takes it as it is.
 #pragma once
 
 #include "runtime/display/x11/X11PixelFormat.h"
