@@ -21,6 +21,7 @@ namespace runtime {
 // blue, alpha: Rgba{r, g, b, a}, or Rgba{r, g, b} for an opaque one; and
 // `auto [r, g, b, a] = colour` takes the channels in that order too.
 struct Rgba {
+  // Picked by the compiler's byte-order macro; checked against std::endian below.
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   std::uint8_t b = 0;
   std::uint8_t g = 0;
@@ -62,10 +63,11 @@ struct Rgba {
 // 0xAARRGGBB, the order the display servers take.
 inline constexpr bool kPixelsAreArgb32 = std::endian::native == std::endian::little;
 
-static_assert((std::endian::native == std::endian::little) == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__));
 // Rows of pixels are handed to libpng and the display servers as bytes.
 static_assert(sizeof(Rgba) == 4 && alignof(Rgba) == 1);
 static_assert(std::is_trivially_copyable_v<Rgba>);
+static_assert(std::bit_cast<std::uint32_t>(Rgba{0x11, 0x22, 0x33, 0x44}) ==
+              (kPixelsAreArgb32 ? 0x44112233u : 0x11223344u), "the bytes are not in the order this host needs");
 
 // The look of a plain dialog.
 inline constexpr Rgba kWindowFace{0xF0, 0xF0, 0xF0, 0xFF};
