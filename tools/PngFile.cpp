@@ -14,7 +14,7 @@ std::expected<void, std::string> WritePngFile(const std::filesystem::path& path,
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(bitmap.Width());
   image.height = static_cast<png_uint_32>(bitmap.Height());
-  image.format = PNG_FORMAT_RGBA;
+  image.format = runtime::kPixelsAreArgb32 ? PNG_FORMAT_BGRA : PNG_FORMAT_RGBA;  // the pixels' order in memory
   const void* pixels = bitmap.Pixels().data();
   png_alloc_size_t size = 0;
   if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, nullptr)) {

@@ -1,4 +1,4 @@
-// A rectangle of RGBA pixels: a window's framebuffer or a decoded picture.
+// A rectangle of pixels in the servers' byte order (Color.h): a window's framebuffer or a decoded picture.
 #pragma once
 
 #include <sys/mman.h>

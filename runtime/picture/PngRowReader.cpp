@@ -71,6 +71,8 @@ bool ReadRowsOrFail(PngRowReaderState* state, png_bytep first_row, std::size_t r
   png_set_expand(png);       // palette to RGB, grey below 8 bits to 8, transparency to alpha
   png_set_scale_16(png);     // 16 bits to 8, rounded
   png_set_gray_to_rgb(png);
+  // Colour in the order of the runtime's pixels; the alpha goes after it either way.
+  if constexpr (kPixelsAreArgb32) png_set_bgr(png);
   png_set_add_alpha(png, kOpaqueAlpha, PNG_FILLER_AFTER);  // only where the file has no alpha
   // libpng puts the Adam7 passes together in the rows it is handed, once
   // told to; each pass fills in its own pixels of every row.
@@ -110,7 +112,7 @@ std::expected<PngHeader, std::string> PngRowReader::ReadHeader() {
 }
 
 std::expected<void, std::string> PngRowReader::ReadRgba(std::span<Rgba> pixels) {
-  static_assert(sizeof(Rgba) == 4 && alignof(Rgba) == 1, "Rgba must be four packed bytes");
+  static_assert(sizeof(Rgba) == 4 && alignof(Rgba) == 1, "libpng writes the rows as packed bytes");
   if (!state_->header_read) return std::unexpected("the header has not been read");
   state_->header_read = false;  // libpng reads the rows once
   if (pixels.size() != static_cast<std::size_t>(state_->width) * state_->height) {

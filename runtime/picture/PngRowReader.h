@@ -1,4 +1,4 @@
-// Reading a PNG held in memory through libpng's row API, as 8-bit RGBA rows.
+// Reading a PNG held in memory through libpng's row API, into 8-bit pixels in the runtime's order (Color.h).
 //
 // libpng reports errors by longjmp. Only the two small C-style functions in
 // PngRowReader.cpp call setjmp; nothing with a destructor lives in them, and

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -19,8 +20,23 @@ constexpr int kBytesPerPixel = 4;
 // Two buffers are the rule; a compositor that holds both gets more, up to this.
 constexpr std::size_t kMaxBuffers = 4;
 
+// XRGB8888 is a little-endian 32-bit word: in memory b, g, r, x whatever the host.
 std::uint32_t Xrgb(Rgba color) {
-  return (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | std::uint32_t{color.b};
+  const std::uint32_t word = (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | std::uint32_t{color.b};
+  return std::endian::native == std::endian::little ? word : std::byteswap(word);
+}
+
+// One row's pixels from `x` on, `count` of them, into the buffer's line.
+void CopyPixels(std::span<const Rgba> row, std::span<std::uint32_t> line, std::size_t x, std::size_t count) {
+  const auto from = row.subspan(x, count);
+  const auto to = line.subspan(x, count);
+  if constexpr (kPixelsAreArgb32) {
+    // The frame's pixels are XRGB8888 already (their alpha lands in the
+    // unused byte): a copy.
+    std::memcpy(to.data(), from.data(), from.size_bytes());
+  } else {
+    std::ranges::transform(from, to.begin(), Xrgb);
+  }
 }
 
 }  // namespace
@@ -96,10 +112,9 @@ wl_buffer* ShmBuffers::Prepare(const Bitmap& frame, Rect area) {
   const Rect copy = buffer->stale.United(area).Intersected(frame.Bounds());
   for (int y = copy.y; y < copy.y + copy.height; ++y) {
     const auto row = frame.Row(y);
-    auto line = buffer->pixels.subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(size_.width));
-    for (int x = copy.x; x < copy.x + copy.width; ++x) {
-      line[static_cast<std::size_t>(x)] = Xrgb(row[static_cast<std::size_t>(x)]);
-    }
+    auto line = buffer->pixels.subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(size_.width),
+                                       static_cast<std::size_t>(size_.width));
+    CopyPixels(row, line, static_cast<std::size_t>(copy.x), static_cast<std::size_t>(copy.width));
   }
   buffer->stale = {};
   buffer->busy = true;

@@ -13,9 +13,11 @@ struct wl_shm;
 
 namespace runtime::wayland {
 
-// The buffers of one surface, all of one size, in XRGB8888. Each buffer
-// remembers what was presented since it was last written, so that writing
-// the next frame into it copies only what changed there, not the whole frame.
+// The buffers of one surface, all of one size, in XRGB8888, the order a
+// frame's pixels already have on a little-endian host: their rows are copied
+// as they are. Each buffer remembers what was presented since it was last
+// written, so that writing the next frame into it copies only what changed
+// there, not the whole frame.
 class ShmBuffers {
  public:
   ShmBuffers(wl_shm* shm, Size size);

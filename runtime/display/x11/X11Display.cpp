@@ -1,7 +1,6 @@
 // The X11 display: the real screen, through Xlib.
 //
 // [SECTION] Connection, atoms and errors
-// [SECTION] Pixel conversion
 // [SECTION] Surfaces
 // [SECTION] Monitors
 // [SECTION] Presenting
@@ -40,8 +39,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "runtime/display/x11/X11FrameSender.h"
 #include "runtime/display/x11/X11Placement.h"
-#include "runtime/display/x11/X11PixelFormat.h"
 #include "runtime/display/x11/X11Xinerama.h"
 
 // X's Expose event type, under a name that does not hide InputEvent's Expose.
@@ -54,10 +53,6 @@ namespace {
 // [SECTION] Connection, atoms and errors
 
 constexpr std::size_t kKeyTextBytes = 32;
-constexpr int kBitmapPad = 32;
-// Pixels converted at a time when presenting: 64 KiB at 32 bits a pixel,
-// below the size at which malloc maps fresh pages.
-constexpr int kStripPixels = 16 * 1024;
 
 enum AtomIndex {
   kWmProtocols,
@@ -148,10 +143,7 @@ std::optional<int> DpiFromResources(const char* resources) {
   return std::nullopt;
 }
 
-// [SECTION] Pixel conversion
-
-using x11::Channel;
-using x11::PixelFormat;
+// [SECTION] Surfaces
 
 struct Surface {
   Window window = 0;
@@ -170,8 +162,7 @@ class X11Display final : public runtime::Display {
         // desktop settings' round trip below brings the answers in.
         placement_(std::in_place, XGetXCBConnection(display_), RootWindow(display_, screen_), atoms_[kNetWorkarea],
                    atoms_[kNetCurrentDesktop]),
-        format_{Channel::FromMask(visual_->red_mask), Channel::FromMask(visual_->green_mask),
-                Channel::FromMask(visual_->blue_mask)},
+        sender_(display, visual_, depth_),
         scale_(display, screen_, settings_atoms, DpiFromResources(XResourceManagerString(display))),
         gc_(DefaultGC(display, screen_)) {}
 
@@ -247,7 +238,7 @@ class X11Display final : public runtime::Display {
   std::array<Atom, kAtomCount> atoms_;
   // The questions asked when the display opened, until the first placement reads them.
   mutable std::optional<x11::PlacementQuery> placement_;
-  PixelFormat format_;
+  x11::FrameSender sender_;
   x11::DesktopScale scale_;
   GC gc_;
   std::deque<InputEvent> pending_;  // made by the display itself: ScaleChanged
@@ -261,14 +252,12 @@ class X11Display final : public runtime::Display {
   std::optional<std::string> startup_id_;
 };
 
-// [SECTION] Surfaces
-
 SurfaceId X11Display::CreateSurface(const SurfaceOptions& options) {
   const Size size = options.client;
   if (size.width <= 0 || size.height <= 0) return 0;
   const Point at = options.position.value_or(Point{0, 0});
   XSetWindowAttributes attributes{};
-  attributes.background_pixel = format_.Pixel(kWindowFace);
+  attributes.background_pixel = sender_.Format().Pixel(kWindowFace);
   attributes.event_mask =
       ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
       FocusChangeMask | StructureNotifyMask;
@@ -508,37 +497,7 @@ void X11Display::Present(SurfaceId id, const Bitmap& frame, Rect area) {
   const Size size = found->second.size;
   const Rect clipped = area.Intersected(frame.Bounds()).Intersected({0, 0, size.width, size.height});
   if (clipped.IsEmpty()) return;
-  // Only the presented area is converted, a strip of rows at a time into a
-  // small image, so that no second whole-window buffer is ever made.
-  const int strip_rows = std::clamp(kStripPixels / clipped.width, 1, clipped.height);
-  XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
-                               static_cast<unsigned>(clipped.width), static_cast<unsigned>(strip_rows),
-                               kBitmapPad, 0);
-  if (image == nullptr) return;
-  // XDestroyImage frees the pixels with free(), so they come from calloc.
-  image->data = static_cast<char*>(
-      std::calloc(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(strip_rows), 1));
-  if (image->data == nullptr) {
-    XDestroyImage(image);
-    return;
-  }
-  const bool host_order = (image->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
-  const bool direct = image->bits_per_pixel == 32 && host_order && format_.Whole32();
-  for (int top = 0; top < clipped.height; top += strip_rows) {
-    const int rows = std::min(strip_rows, clipped.height - top);
-    for (int y = 0; y < rows; ++y) {
-      const auto row = frame.Row(clipped.y + top + y).subspan(static_cast<std::size_t>(clipped.x),
-                                                              static_cast<std::size_t>(clipped.width));
-      if (direct) {
-        format_.ConvertRow(row, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
-        continue;
-      }
-      for (int x = 0; x < clipped.width; ++x) XPutPixel(image, x, y, format_.Pixel(row[static_cast<std::size_t>(x)]));
-    }
-    XPutImage(display_, found->second.window, gc_, image, 0, 0, clipped.x, clipped.y + top,
-              static_cast<unsigned>(clipped.width), static_cast<unsigned>(rows));
-  }
-  XDestroyImage(image);  // frees its pixels too
+  sender_.Send(found->second.window, gc_, frame, clipped);
   XFlush(display_);
   presented_ = true;
 }

@@ -14,10 +14,13 @@
 // primary monitor the pointer's is used. These are asked through the
 // connection's XCB side together, as soon as the display opens, so that the
 // first window is placed without waiting on them (X11Placement.h).
-// The icon (SetSurfaceIcon) goes into _NET_WM_ICON. Presenting converts the presented
-// area of the window's RGBA frame into an XImage of that area's size and puts
-// it with XPutImage (the frame is the only whole-window buffer), on 24- and
-// 32-bit TrueColor visuals (other TrueColor depths go pixel by pixel). Input:
+// The icon (SetSurfaceIcon) goes into _NET_WM_ICON. Presenting puts the presented
+// area of the window's frame with XPutImage (the frame is the only
+// whole-window buffer): straight from the frame where the visual's pixels
+// are the frame's own (32 bits 0x00RRGGBB in the host's byte order, the
+// usual 24-bit visual), otherwise converted a strip of rows at a time, with
+// one loop for other 32-bit layouts and pixel by pixel for other TrueColor
+// depths (X11FrameSender.h). Input:
 // pointer motion, the left button, keys mapped to Key with the text
 // XLookupString types, key releases, auto-repeated presses marked as repeats
 // (XKB detectable auto-repeat, else the release and press pairs of the same

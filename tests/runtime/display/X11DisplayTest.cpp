@@ -38,6 +38,34 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kEventTimeout = 5s;
 
 constexpr Size kScreen{320, 240};
+
+// A part of the screen of the X server `name`, read by an independent client
+// (ImageMagick's import) as 8-bit channels; opaque.
+std::optional<Bitmap> ScreenArea(const std::string& name, Rect area) {
+  const std::string command = "timeout 10 import -display " + name + " -window root -depth 8 -crop " +
+                              std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
+                              std::to_string(area.x) + "+" + std::to_string(area.y) + " ppm:- 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string ppm;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) ppm.append(buffer, n);
+  pclose(pipe);
+  // A binary PPM with 8-bit samples ends in its pixels' three bytes each, row by row.
+  const std::size_t bytes = static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 3;
+  if (!ppm.starts_with("P6") || ppm.find("\n255\n") == std::string::npos || ppm.size() <= bytes) {
+    return std::nullopt;
+  }
+  Bitmap pixels(area.width, area.height);
+  const char* sample = ppm.data() + ppm.size() - bytes;
+  for (Rgba& pixel : pixels.Pixels()) {
+    pixel = {static_cast<std::uint8_t>(sample[0]), static_cast<std::uint8_t>(sample[1]),
+             static_cast<std::uint8_t>(sample[2]), 255};
+    sample += 3;
+  }
+  return pixels;
+}
+
 class X11DisplayTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -68,21 +96,9 @@ class X11DisplayTest : public testing::Test {
 
   // The screen's pixel at `at`, read by an independent client (ImageMagick's import).
   std::optional<Rgba> ScreenPixel(Point at) {
-    const std::string command = "timeout 10 import -display " + server_->Name() + " -window root -depth 8 -crop 1x1+" +
-                                std::to_string(at.x) + "+" + std::to_string(at.y) + " ppm:- 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::nullopt;
-    std::string ppm;
-    char buffer[256];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) ppm.append(buffer, n);
-    pclose(pipe);
-    // A one-pixel binary PPM with 8-bit samples ends in the pixel's three bytes.
-    if (!ppm.starts_with("P6") || ppm.find("\n255\n") == std::string::npos || ppm.size() < 3) {
-      return std::nullopt;
-    }
-    const std::string_view tail(ppm.data() + ppm.size() - 3, 3);
-    return Rgba{static_cast<std::uint8_t>(tail[0]), static_cast<std::uint8_t>(tail[1]),
-                static_cast<std::uint8_t>(tail[2]), 255};
+    auto pixel = ScreenArea(server_->Name(), {at.x, at.y, 1, 1});
+    if (!pixel) return std::nullopt;
+    return pixel->At(0, 0);
   }
 
   // Waits until every pixel shows its colour (the server draws our requests
@@ -163,6 +179,79 @@ TEST_F(X11DisplayTest, PresentedPixelsReachTheScreenAndOnlyTheAreaChanges) {
                             {{at.x + part.x - 1, at.y + part.y}, kFirst}}),
             "");
   display_->DestroySurface(surface);
+}
+
+// A frame whose neighbouring pixels all differ, in colours that every
+// TrueColor depth shows exactly (each channel 0 or 255), with alphas that a
+// visual without alpha must not show.
+Bitmap Pattern(Size size, int shift) {
+  Bitmap pattern(size.width, size.height);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      const int colour = (x + 2 * y + shift) % 8;
+      const auto on = [&](int bit) { return static_cast<std::uint8_t>(colour & bit ? 255 : 0); };
+      pattern.At(x, y) = {on(4), on(2), on(1), static_cast<std::uint8_t>(x * 37 + y)};
+    }
+  }
+  return pattern;
+}
+
+// Empty when the two are the same; else where the first pixel differs, and how.
+std::string FirstDifference(const Bitmap& shown, const Bitmap& expected) {
+  for (int y = 0; y < expected.Height(); ++y) {
+    for (int x = 0; x < expected.Width(); ++x) {
+      const Rgba got = shown.At(x, y), want = expected.At(x, y);
+      if (got == want) continue;
+      return "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got.r) + " " +
+             std::to_string(got.g) + " " + std::to_string(got.b) + ", want " + std::to_string(want.r) + " " +
+             std::to_string(want.g) + " " + std::to_string(want.b);
+    }
+  }
+  return {};
+}
+
+// The 24-bit visual takes a frame's rows as they are; the 16- and 30-bit
+// ones get them converted (a strip at a time: the frame is two strips).
+// The screen must show the same on all three, also where the presented area
+// reaches past the frame's edges.
+TEST(X11PresentTest, EveryDepthShowsTheFrameAsPainted) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  const Point at{20, 30};
+  const Size size{200, 100};
+  const Bitmap first = Pattern(size, 0), second = Pattern(size, 3);
+  const Rect edges[] = {{-4, -3, 10, 9}, {size.width - 7, size.height - 5, 20, 20}};
+  Bitmap expected = first;
+  for (Rect edge : edges) {
+    const Rect inside = edge.Intersected(expected.Bounds());
+    for (int y = inside.y; y < inside.Bottom(); ++y) {
+      for (int x = inside.x; x < inside.Right(); ++x) expected.At(x, y) = second.At(x, y);
+    }
+  }
+  for (Rgba& pixel : expected.Pixels()) pixel.a = 255;
+
+  for (const char* depth : {"24", "16", "30"}) {
+    SCOPED_TRACE(std::string("depth ") + depth);
+    // A second -screen 0 replaces the helper's 24-bit one.
+    const std::string geometry = std::to_string(kScreen.width) + "x" + std::to_string(kScreen.height) + "x" + depth;
+    Xvfb server(kScreen, {"-screen", "0", geometry});
+    ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    auto display = OpenX11Display();
+    ASSERT_TRUE(display) << display.error();
+    const SurfaceId surface = (*display)->CreateSurface(Options("Depth", size, at));
+    ASSERT_NE(surface, 0u);
+    (*display)->Present(surface, first, first.Bounds());
+    for (Rect edge : edges) (*display)->Present(surface, second, edge);
+
+    std::string difference = "unreadable";
+    for (const auto deadline = Clock::now() + kEventTimeout; Clock::now() < deadline;) {
+      const auto shown = ScreenArea(server.Name(), {at.x, at.y, size.width, size.height});
+      difference = shown ? FirstDifference(*shown, expected) : "unreadable";
+      if (difference.empty()) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(difference, "");
+  }
 }
 
 TEST_F(X11DisplayTest, DialogAndMessageBoxCarryTheirHints) {

@@ -12,7 +12,7 @@ std::optional<Bitmap> DecodeWithSimplifiedApi(std::span<const std::byte> data) {
     png_image_free(&image);
     return std::nullopt;
   }
-  image.format = PNG_FORMAT_RGBA;
+  image.format = kPixelsAreArgb32 ? PNG_FORMAT_BGRA : PNG_FORMAT_RGBA;
   image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
   const bool read = png_image_finish_read(&image, nullptr, bitmap.Pixels().data(), 0, nullptr) != 0;
