@@ -18,7 +18,8 @@ declare -A allowed=(
   [runtime/paint]="resources runtime/loadable"
   [runtime/paint/fontconfig]="runtime/paint runtime/loadable"
   [runtime/paint/freetype]="runtime/paint runtime/loadable"
-  [runtime/picture]="runtime/module runtime/paint"
+  [runtime/picture]="runtime/module runtime/paint runtime/loadable"
+  [runtime/picture/png]="runtime/picture runtime/paint runtime/loadable"
   [runtime/display]="runtime/paint"
   [runtime/display/headless]="runtime/display runtime/paint"
   [runtime/display/x11]="runtime/display runtime/paint"
@@ -46,6 +47,7 @@ declare -A platform_owner=(
   ['fontconfig/']="runtime/paint/fontconfig runtime/paint"
   ['ft2build']=runtime/paint/freetype
   ['freetype/']=runtime/paint/freetype
+  ['png.h']=runtime/picture
 )
 
 failures=0

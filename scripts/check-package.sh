@@ -171,8 +171,8 @@ for field in Section Maintainer Description Homepage; do
   [[ -n "$(dpkg-deb --field "$deb" "$field")" ]] || fail "the package has no $field"
 done
 depends=$(dpkg-deb --field "$deb" Depends)
-# libsystemd0 and libwayland-client0 come from the accessibility and Wayland
-# modules, which the program loads.
+# libpng16-16, libsystemd0 and libwayland-client0 come from the PNG,
+# accessibility and Wayland modules, which the program loads.
 [[ "$depends" == *libx11-6* && "$depends" == *libpng16-16* && "$depends" == *libsystemd0* &&
    "$depends" == *libwayland-client0* && "$depends" == *libxinerama1* ]] ||
   fail "the package's dependencies were not computed from its libraries and module: '$depends'"

@@ -1,22 +1,18 @@
 // The font cache: reading, checking and writing its file.
 #include "runtime/paint/FontCache.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cerrno>  // program_invocation_short_name
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <utility>
+
+#include "runtime/paint/CacheFile.h"
 
 namespace runtime {
 namespace {
@@ -43,11 +39,6 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr const char* kEnvironment[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
                                         "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "FC_LANG",            "LC_ALL",
                                         "LC_CTYPE",        "LANG"};
-// A temporary file is the cache file's name, a dot and mkstemp's six
-// characters; one older than this was left by a writer that died.
-constexpr std::string_view kTemporarySuffix = ".XXXXXX";
-constexpr std::time_t kStaleTemporarySeconds = 60;
-
 std::uint32_t Checksum(std::string_view text) {
   uLong crc = crc32(0L, Z_NULL, 0);
   // zlib takes a length of at most uInt; the file is far smaller (kMaxFileBytes).
@@ -59,47 +50,6 @@ std::string Hex32(std::uint32_t value) {
   std::string out(8, '0');
   for (int i = 7; i >= 0; --i, value >>= 4) out[static_cast<std::size_t>(i)] = kHexDigits[value & 0xF];
   return out;
-}
-
-// Removes what writers of `file` that died left beside it: files named as
-// its temporary files are, older than a minute (a younger one may be being
-// written by another start).
-void RemoveStaleTemporaries(const std::string& file) {
-  const std::size_t slash = file.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-  const std::string prefix = file.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
-  DIR* directory = opendir(folder.c_str());
-  if (directory == nullptr) return;
-  const std::time_t now = std::time(nullptr);
-  while (const dirent* entry = readdir(directory)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() != prefix.size() + kTemporarySuffix.size() - 1 || !name.starts_with(prefix)) continue;
-    const std::string_view suffix = name.substr(prefix.size());
-    if (!std::all_of(suffix.begin(), suffix.end(), [](char c) {
-          return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        })) {
-      continue;
-    }
-    struct stat status {};
-    if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_mtime > now - kStaleTemporarySeconds) {
-      continue;
-    }
-    unlinkat(dirfd(directory), entry->d_name, 0);
-  }
-  closedir(directory);
-}
-
-// Makes the folders above `file` that are missing (their mode is what the
-// umask leaves of 0777); whether the one that holds it is a folder now.
-bool MakeFolders(const std::string& file) {
-  const std::size_t last = file.rfind('/');
-  if (last == std::string::npos || last == 0) return true;
-  for (std::size_t slash = file.find('/', 1); slash <= last; slash = file.find('/', slash + 1)) {
-    mkdir(file.substr(0, slash).c_str(), 0777);  // fails for one that exists, as it may
-  }
-  struct stat status {};
-  return stat(file.substr(0, last).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // A field may hold neither the separator nor a line end.
@@ -249,18 +199,7 @@ std::string FontCache::Environment() {
   return environment;
 }
 
-std::optional<std::string> FontCache::DefaultFile() {
-  std::string base;
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
-    base = cache;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    base = std::string(home) + "/.cache";
-  } else {
-    return std::nullopt;
-  }
-  if (base.back() != '/') base += '/';
-  return base + "quindle/fonts";
-}
+std::optional<std::string> FontCache::DefaultFile() { return CacheFilePath("fonts"); }
 
 FontCache::FontCache(std::optional<std::string> file, Setting setting)
     : file_(std::move(file)), setting_(std::move(setting)) {}
@@ -276,26 +215,9 @@ void FontCache::Load() {
   // permission), and the cache is not used this run, nor written: what is
   // there is not the program's to replace. The file's size bounds what is
   // read, so an absurd file costs nothing.
-  const int fd = open(file_->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
-  if (fd < 0) {
-    if (errno != ENOENT) writable_ = false;
-    return;
-  }
-  struct stat status {};
-  std::string text;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    writable_ = false;
-  } else if (status.st_size > 0 && static_cast<std::size_t>(status.st_size) <= kMaxFileBytes) {
-    text.resize(static_cast<std::size_t>(status.st_size));
-    std::size_t got = 0;
-    while (got < text.size()) {
-      const ssize_t n = read(fd, text.data() + got, text.size() - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    text.resize(got);
-  }
-  close(fd);
+  CacheFileRead read = ReadCacheFile(*file_, kMaxFileBytes);
+  if (read.state == CacheFileRead::State::Foreign) writable_ = false;
+  const std::string& text = read.bytes;
   if (!Parse(text)) {
     configuration_.clear();
     entries_.clear();
@@ -519,32 +441,6 @@ std::string FontCache::Serialise(Glyphs glyphs) const {
   return out;
 }
 
-FontCache::Written FontCache::Write(const std::string& text) const {
-  if (!MakeFolders(*file_)) return Written::No;
-  // Something other than a regular file in the cache's place is left alone.
-  struct stat status {};
-  if (lstat(file_->c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return Written::No;
-  RemoveStaleTemporaries(*file_);
-  std::string temporary = *file_ + std::string(kTemporarySuffix);
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return errno == ENOSPC || errno == EDQUOT ? Written::NoSpace : Written::No;
-  std::size_t written = 0;
-  int failure = 0;
-  while (written < text.size()) {
-    const ssize_t n = write(fd, text.data() + written, text.size() - written);
-    if (n <= 0) {
-      failure = n < 0 ? errno : ENOSPC;
-      if (failure == EINTR) continue;
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (close(fd) != 0 && failure == 0) failure = errno;
-  if (written != text.size() || failure != 0 || std::rename(temporary.c_str(), file_->c_str()) != 0) {
-    unlink(temporary.c_str());
-    return failure == ENOSPC || failure == EDQUOT ? Written::NoSpace : Written::No;
-  }
-  return Written::Yes;
-}
+FontCache::Written FontCache::Write(const std::string& text) const { return ReplaceCacheFile(*file_, text); }
 
 }  // namespace runtime

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/paint/CacheFile.h"
 #include "runtime/paint/FaceMatch.h"
 #include "runtime/paint/FileStamp.h"
 #include "runtime/paint/Glyph.h"
@@ -93,7 +94,7 @@ class FontCache {
   Entry* Current(const FaceQuery& query);
   const Entry* Current(const FaceQuery& query) const;
   enum class Glyphs { Kept, Dropped };
-  enum class Written { Yes, NoSpace, No };
+  using Written = CacheWrite;
   std::string Serialise(Glyphs glyphs) const;
   bool Parse(const std::string& text);
   // Serialises and writes, dropping glyphs (the oldest entries' first), then

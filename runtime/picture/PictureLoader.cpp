@@ -12,19 +12,20 @@
 
 #include "runtime/module/Ascii.h"
 #include "runtime/paint/Resample.h"
-#include "runtime/picture/PngDecoder.h"
+#include "runtime/picture/PictureDecoder.h"
+#include "runtime/picture/Pictures.h"
 
 namespace runtime {
 namespace {
 
-using Decoder = std::expected<Bitmap, std::string> (*)(std::span<const std::byte>);
+using Decoder = std::expected<Bitmap, std::string> (Pictures::*)(std::span<const std::byte>);
 
 struct PictureFormat {
   std::string_view extension;
   Decoder decode;
 };
 
-constexpr PictureFormat kPictureFormats[] = {{".png", DecodePng}};
+constexpr PictureFormat kPictureFormats[] = {{".png", &Pictures::DecodePng}};
 
 // The decoder for the name's extension (the text from its last "."), or null.
 Decoder DecoderFor(std::string_view name) {
@@ -86,7 +87,8 @@ std::optional<std::vector<std::byte>> ReadPictureFile(std::string_view name) {
 
 class PictureSearch {
  public:
-  PictureSearch(std::string_view file_name, Decoder decode) : file_name_(file_name), decode_(decode) {}
+  PictureSearch(Pictures& pictures, std::string_view file_name, Decoder decode)
+      : pictures_(pictures), file_name_(file_name), decode_(decode) {}
 
   std::optional<Bitmap> FromResource(const Resource* resource) const {
     if (resource == nullptr) return std::nullopt;
@@ -105,11 +107,12 @@ class PictureSearch {
 
  private:
   std::optional<Bitmap> Decode(std::span<const std::byte> bytes) const {
-    std::expected<Bitmap, std::string> bitmap = decode_(bytes);
+    std::expected<Bitmap, std::string> bitmap = (pictures_.*decode_)(bytes);
     if (!bitmap) return std::nullopt;
     return std::move(*bitmap);
   }
 
+  Pictures& pictures_;
   std::string_view file_name_;
   Decoder decode_;
   bool file_tried_ = false;
@@ -117,7 +120,7 @@ class PictureSearch {
 
 }  // namespace
 
-std::optional<Bitmap> LoadPicture(std::string_view name, const ModuleList& modules,
+std::optional<Bitmap> LoadPicture(Pictures& pictures, std::string_view name, const ModuleList& modules,
                                   const ModuleDescription* window_module) {
   if (name.empty() || name.size() > kMaxPictureName) return std::nullopt;
   const bool resources_first = name.front() == '~';
@@ -126,7 +129,7 @@ std::optional<Bitmap> LoadPicture(std::string_view name, const ModuleList& modul
   if (decode == nullptr) return std::nullopt;
 
   const std::string resource_name = ResourceNameFor(bare);
-  PictureSearch search(bare, decode);
+  PictureSearch search(pictures, bare, decode);
   if (!resources_first) {
     if (auto picture = search.FromFile()) return picture;
   }
@@ -152,9 +155,15 @@ std::string PictureVersionName(std::string_view name, int factor) {
   return version;
 }
 
-std::optional<Bitmap> LoadPictureAt(std::string_view name, const ModuleList& modules, DeviceScale scale,
-                                    const ModuleDescription* window_module) {
-  if (scale.IsOne()) return LoadPicture(name, modules, window_module);
+std::optional<Bitmap> LoadPicture(std::string_view name, const ModuleList& modules,
+                                  const ModuleDescription* window_module) {
+  Pictures uncached(std::nullopt);
+  return LoadPicture(uncached, name, modules, window_module);
+}
+
+std::optional<Bitmap> LoadPictureAt(Pictures& pictures, std::string_view name, const ModuleList& modules,
+                                    DeviceScale scale, const ModuleDescription* window_module) {
+  if (scale.IsOne()) return LoadPicture(pictures, name, modules, window_module);
   // The versions in the order they are wanted: the scale's own (or the next
   // larger), up to the largest; then down from the next smaller to 1x.
   const int at_least = std::max(1, (scale.per120 + DeviceScale::kDenominator - 1) / DeviceScale::kDenominator);
@@ -162,7 +171,7 @@ std::optional<Bitmap> LoadPictureAt(std::string_view name, const ModuleList& mod
   for (int factor = at_least; factor <= kLargestPictureVersion; ++factor) order.push_back(factor);
   for (int factor = std::min(at_least, kLargestPictureVersion + 1) - 1; factor >= 1; --factor) order.push_back(factor);
   for (int factor : order) {
-    std::optional<Bitmap> version = LoadPicture(PictureVersionName(name, factor), modules, window_module);
+    std::optional<Bitmap> version = LoadPicture(pictures, PictureVersionName(name, factor), modules, window_module);
     if (!version) continue;
     // The picture's size at scale 1 is the version's over its factor; shown at the scale, each side
     // rounded to the nearest pixel and never below one.
@@ -176,6 +185,12 @@ std::optional<Bitmap> LoadPictureAt(std::string_view name, const ModuleList& mod
     return Resample(*version, size);
   }
   return std::nullopt;
+}
+
+std::optional<Bitmap> LoadPictureAt(std::string_view name, const ModuleList& modules, DeviceScale scale,
+                                    const ModuleDescription* window_module) {
+  Pictures uncached(std::nullopt);
+  return LoadPictureAt(uncached, name, modules, scale, window_module);
 }
 
 }  // namespace runtime

@@ -9,6 +9,7 @@
 #include "runtime/module/ModuleList.h"
 #include "runtime/paint/Bitmap.h"
 #include "runtime/paint/DeviceScale.h"
+#include "runtime/picture/Pictures.h"
 
 namespace runtime {
 
@@ -30,8 +31,12 @@ inline constexpr std::string_view kPictureResourceType = "IMAGE";
 // the same name, relative to the working directory, is tried after each
 // look-up that yields no picture. Without "~" the file comes first, then the
 // same look-ups. The extension, compared without case, picks the decoder;
-// only ".png" has one. Data that a decoder refuses count as not found. A name
-// that finds nothing is no error: the result is empty and nothing is reported.
+// only ".png" has one, through `pictures` (the picture cache, or the PNG
+// module). Data that a decoder refuses count as not found. A name that finds
+// nothing is no error: the result is empty and nothing is reported.
+std::optional<Bitmap> LoadPicture(Pictures& pictures, std::string_view name, const ModuleList& modules,
+                                  const ModuleDescription* window_module = nullptr);
+// The same through the PNG module alone, without a picture cache.
 std::optional<Bitmap> LoadPicture(std::string_view name, const ModuleList& modules,
                                   const ModuleDescription* window_module = nullptr);
 
@@ -50,6 +55,9 @@ std::string PictureVersionName(std::string_view name, int factor);
 // reduced with a box filter; else the largest smaller one (the 1x picture
 // at worst), enlarged bilinearly (Resample). A version of factor n stands
 // for the picture at its size / n.
+std::optional<Bitmap> LoadPictureAt(Pictures& pictures, std::string_view name, const ModuleList& modules,
+                                    DeviceScale scale, const ModuleDescription* window_module = nullptr);
+// The same through the PNG module alone, without a picture cache.
 std::optional<Bitmap> LoadPictureAt(std::string_view name, const ModuleList& modules, DeviceScale scale,
                                     const ModuleDescription* window_module = nullptr);
 

@@ -2,19 +2,23 @@
 #include "runtime/picture/ProgramIcon.h"
 
 #include "runtime/picture/PictureLoader.h"
-#include "runtime/picture/PngDecoder.h"
 
 namespace runtime {
 
-std::optional<Bitmap> LoadProgramIcon(const ModuleList& modules) {
+std::optional<Bitmap> LoadProgramIcon(Pictures& pictures, const ModuleList& modules) {
   if (modules.Modules().empty()) return std::nullopt;
   const Resource* resource = FindResource(modules.Modules().front(), kPictureResourceType, kProgramIconName);
   if (resource == nullptr) return std::nullopt;
-  auto icon = DecodePng(resource->bytes);
+  auto icon = pictures.DecodePng(resource->bytes);
   if (!icon || icon->IsEmpty() || icon->Width() > kMaxProgramIconSide || icon->Height() > kMaxProgramIconSide) {
     return std::nullopt;
   }
   return std::move(*icon);
+}
+
+std::optional<Bitmap> LoadProgramIcon(const ModuleList& modules) {
+  Pictures uncached(std::nullopt);
+  return LoadProgramIcon(uncached, modules);
 }
 
 }  // namespace runtime

@@ -6,6 +6,7 @@
 
 #include "runtime/module/ModuleList.h"
 #include "runtime/paint/Bitmap.h"
+#include "runtime/picture/Pictures.h"
 
 namespace runtime {
 
@@ -19,7 +20,10 @@ inline constexpr int kMaxProgramIconSide = 256;
 // The icon decoded from the executable (the first of `modules`), or nothing
 // when it has no such resource or the resource is no PNG of at most
 // kMaxProgramIconSide pixels a side. Other modules are not searched: the icon
-// belongs to the program, not to a library it loads.
+// belongs to the program, not to a library it loads. Decoded through
+// `pictures` (the picture cache, or the PNG module).
+std::optional<Bitmap> LoadProgramIcon(Pictures& pictures, const ModuleList& modules);
+// The same through the PNG module alone, without a picture cache.
 std::optional<Bitmap> LoadProgramIcon(const ModuleList& modules);
 
 }  // namespace runtime

@@ -90,7 +90,7 @@ std::expected<void, RuntimeError> Context::Open(WindowHandle handle) {
   // The record is read afresh at every opening and dropped once it is built.
   auto record = FindWindowRecord(modules_, declared->key, declared->label);
   if (!record) return std::unexpected(record.error());
-  BuildContext build{*display_, fonts_, modules_,
+  BuildContext build{*display_, fonts_, pictures_, modules_,
                      [this, handle](int event, int control) { events_.Post({event, control, handle}); },
                      declared->variables, largest_allocation_};
   auto window = BuildWindow(*record, build);
@@ -216,6 +216,8 @@ bool Context::Prepare() {
   // The glyphs the frames just drawn needed FreeType for go to the font
   // cache now, not only at the end, which a killed program never reaches.
   fonts_.WriteBack();
+  // So do the pictures they showed that were not in the picture cache.
+  pictures_.WriteBack();
   UpdateAccessibility();
   // Presenting talks to the display, which may read input that arrived
   // meanwhile: it would never wake the poll, so it is taken now.
@@ -250,7 +252,7 @@ bool Context::Accept() {
 
 std::expected<int, RuntimeError> Context::ShowMessage(std::string_view text, std::string_view caption) {
   Window* owner = TopOpenWindow();
-  MessageBox box(*display_, fonts_, modules_);
+  MessageBox box(*display_, fonts_, pictures_, modules_);
   if (auto opened = box.Open(text, caption, owner ? owner->Surface() : 0); !opened) {
     return std::unexpected(opened.error());
   }

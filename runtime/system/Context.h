@@ -3,7 +3,7 @@
 // One Context exists while a program runs (or while a test drives one; a
 // second one made meanwhile is the current one until it is gone). It
 // owns the program's modules, the display, the error report, the handle
-// table with its queues and references, the fonts, the event queue and the
+// table with its queues and references, the fonts, the pictures, the event queue and the
 // one event loop, and the declared windows. The operations that the program
 // calls (runtime/Runtime.h) are one-line forwarders onto Context::Current().
 //
@@ -40,6 +40,7 @@
 #include "runtime/module/ModuleList.h"
 #include "runtime/paint/DialogFramePainter.h"
 #include "runtime/paint/Fonts.h"
+#include "runtime/picture/Pictures.h"
 #include "runtime/window/Accessible.h"
 #include "runtime/window/Window.h"
 #include "runtime/system/WindowHandle.h"
@@ -76,6 +77,7 @@ class Context final : public AccessibleSource {
   Queues& GetQueues() { return queues_; }
   References& GetReferences() { return references_; }
   Fonts& GetFonts() { return fonts_; }
+  Pictures& GetPictures() { return pictures_; }
   EventLoop& Loop() { return loop_; }
   EventQueue& Events() { return events_; }
   const QueuedEvent& CurrentEvent() const { return current_; }
@@ -168,6 +170,7 @@ class Context final : public AccessibleSource {
   Queues queues_{handles_};
   References references_{handles_};
   Fonts fonts_;
+  Pictures pictures_;  // the picture cache and the PNG module, for every window
   DialogFramePainter frame_painter_{fonts_};  // for a display that draws its windows' title bars
   std::size_t largest_allocation_ = kNoAllocationLimit;
   EventLoop loop_;

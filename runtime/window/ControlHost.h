@@ -7,6 +7,7 @@
 namespace runtime {
 
 class ModuleList;
+class Pictures;
 
 class ControlHost {
  public:
@@ -17,6 +18,8 @@ class ControlHost {
   virtual void Invalidate(Rect area) = 0;
   // The modules that pictures are looked up in.
   virtual const ModuleList& Modules() const = 0;
+  // What decodes them: the runtime's picture cache, and the PNG module.
+  virtual Pictures& GetPictures() const = 0;
   // The DPI the controls paint their frames, marks and text at: the window's
   // font DPI times its device scale.
   virtual int PaintDpi() const = 0;

@@ -12,13 +12,13 @@ void ImageControl::SetText(std::string_view text) {
   if (text == Text()) return;
   picture_.reset();
   Control::SetText(text);
-  if (!text.empty()) picture_ = LoadPictureAt(text, Host().Modules(), Host().Scale());
+  if (!text.empty()) picture_ = LoadPictureAt(Host().GetPictures(), text, Host().Modules(), Host().Scale());
   Invalidate();
 }
 
 void ImageControl::ScaleChanged() {
   picture_.reset();
-  if (!Text().empty()) picture_ = LoadPictureAt(Text(), Host().Modules(), Host().Scale());
+  if (!Text().empty()) picture_ = LoadPictureAt(Host().GetPictures(), Text(), Host().Modules(), Host().Scale());
   Invalidate();
 }
 

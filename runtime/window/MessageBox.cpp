@@ -72,8 +72,8 @@ class MessageBoxLayout final : public WindowLayout {
 
 }  // namespace
 
-MessageBox::MessageBox(Display& display, Fonts& fonts, const ModuleList& modules)
-    : display_(display), fonts_(fonts), modules_(modules) {}
+MessageBox::MessageBox(Display& display, Fonts& fonts, Pictures& pictures, const ModuleList& modules)
+    : display_(display), fonts_(fonts), pictures_(pictures), modules_(modules) {}
 
 Point MessageBox::Place(Size client, SurfaceId owner) const {
   // Centred over the owner where it is now, and kept inside the owner's
@@ -95,7 +95,7 @@ std::expected<void, RuntimeError> MessageBox::Open(std::string_view text, std::s
   const Size device = scale.Map(box->client);
 
   window_ = std::make_unique<Window>(
-      display_, modules_,
+      display_, modules_, pictures_,
       [this](int event, int control) {
         if (event == Event::Accepted && control == kOkNumber) dismissed_ = true;
       },

@@ -20,7 +20,7 @@ namespace runtime {
 // caption leaves the title bar empty.
 class MessageBox {
  public:
-  MessageBox(Display& display, Fonts& fonts, const ModuleList& modules);
+  MessageBox(Display& display, Fonts& fonts, Pictures& pictures, const ModuleList& modules);
 
   std::expected<void, RuntimeError> Open(std::string_view text, std::string_view caption, SurfaceId owner);
   bool Dismissed() const { return dismissed_; }
@@ -33,6 +33,7 @@ class MessageBox {
 
   Display& display_;
   Fonts& fonts_;
+  Pictures& pictures_;
   const ModuleList& modules_;
   std::unique_ptr<Window> window_;
   bool dismissed_ = false;

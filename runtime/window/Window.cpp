@@ -13,8 +13,8 @@
 
 namespace runtime {
 
-Window::Window(Display& display, const ModuleList& modules, EventSink sink, CancelAction cancel)
-    : display_(display), modules_(modules), sink_(std::move(sink)), cancel_(cancel), dpi_(display.Dpi()),
+Window::Window(Display& display, const ModuleList& modules, Pictures& pictures, EventSink sink, CancelAction cancel)
+    : display_(display), modules_(modules), pictures_(pictures), sink_(std::move(sink)), cancel_(cancel), dpi_(display.Dpi()),
       scale_(display.Scale()) {}
 
 Window::~Window() {
@@ -308,7 +308,7 @@ void Window::Paint() {
   }
   display_.Present(surface_, frame_, area);
   if (std::exchange(program_icon_pending_, false)) {
-    if (std::optional<Bitmap> icon = LoadProgramIcon(modules_)) display_.SetSurfaceIcon(surface_, *icon);
+    if (std::optional<Bitmap> icon = LoadProgramIcon(pictures_, modules_)) display_.SetSurfaceIcon(surface_, *icon);
   }
 }
 

@@ -38,6 +38,7 @@
 #include "runtime/error/ErrorReport.h"
 #include "runtime/module/ModuleList.h"
 #include "runtime/paint/Bitmap.h"
+#include "runtime/picture/Pictures.h"
 #include "runtime/window/Control.h"
 #include "runtime/window/ControlHost.h"
 #include "runtime/window/Units.h"
@@ -56,7 +57,7 @@ enum class CancelAction { CloseRequest, Ignore };
 
 class Window final : public ControlHost {
  public:
-  Window(Display& display, const ModuleList& modules, EventSink sink, CancelAction cancel);
+  Window(Display& display, const ModuleList& modules, Pictures& pictures, EventSink sink, CancelAction cancel);
   ~Window() override;
 
   // Makes the framebuffer and the surface (`options` in device pixels, the
@@ -122,6 +123,7 @@ class Window final : public ControlHost {
   void Post(int event, int control) override { sink_(event, control); }
   void Invalidate(Rect area) override;
   const ModuleList& Modules() const override { return modules_; }
+  Pictures& GetPictures() const override { return pictures_; }
   int PaintDpi() const override { return scale_.DeviceDpi(dpi_); }
   // The device scale the window is drawn at: the display's when it was made, then its surface's.
   DeviceScale Scale() const override { return scale_; }
@@ -139,6 +141,7 @@ class Window final : public ControlHost {
 
   Display& display_;
   const ModuleList& modules_;
+  Pictures& pictures_;
   bool program_icon_pending_ = false;
   EventSink sink_;
   CancelAction cancel_;

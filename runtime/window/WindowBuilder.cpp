@@ -204,7 +204,8 @@ std::expected<std::unique_ptr<Window>, RuntimeError> BuildWindow(const windef::W
   // FIXME: the frame styles of flags B other than a fixed dialog frame (a
   // sizable frame, no frame) are shown as the fixed dialog frame.
 
-  auto window = std::make_unique<Window>(context.display, context.modules, context.sink, CancelAction::CloseRequest);
+  auto window = std::make_unique<Window>(context.display, context.modules, context.pictures, context.sink,
+                                         CancelAction::CloseRequest);
   window->SetUnits(units);
   if (auto created = window->Create(options, context.largest_allocation); !created) {
     return std::unexpected(created.error());

@@ -10,6 +10,7 @@
 #include "runtime/error/ErrorReport.h"
 #include "runtime/module/ModuleList.h"
 #include "runtime/paint/Fonts.h"
+#include "runtime/picture/Pictures.h"
 #include "runtime/window/DefinitionLayout.h"
 #include "runtime/window/ControlPlace.h"
 #include "runtime/window/Window.h"
@@ -20,6 +21,7 @@ namespace runtime {
 struct BuildContext {
   Display& display;
   Fonts& fonts;
+  Pictures& pictures;
   const ModuleList& modules;
   EventSink sink;
   // The declared variable addresses, ended by nullptr.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -245,7 +246,10 @@ TEST_F(FontStartTest, SomethingOtherThanAFileInTheCachesPlaceIsNeitherReadNorRep
     }
     for (int run = 0; run < 2; ++run) ExpectWindow(machine.Run("C"), expected, c.name);
     EXPECT_TRUE(c.is(fs::symlink_status(machine.CacheFile()))) << c.name << " was replaced";
-    EXPECT_EQ(std::distance(fs::directory_iterator(machine.CacheFile().parent_path()), fs::directory_iterator()), 1)
+    // The picture cache lives in the same folder; nothing else of the fonts' may.
+    EXPECT_EQ(std::count_if(fs::directory_iterator(machine.CacheFile().parent_path()), fs::directory_iterator(),
+                            [](const fs::directory_entry& entry) { return entry.path().filename() != "pictures"; }),
+              1)
         << c.name << ": something was written beside it";
   }
 }
