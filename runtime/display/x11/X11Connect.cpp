@@ -124,6 +124,26 @@ class Deadline {
   bool armed_ = false;
 };
 
+// A write to a server that has gone (or that reset while this one
+// connected) raises SIGPIPE, which by default ends the process there,
+// before Xlib could report it. With a handler that does nothing the write
+// fails with EPIPE instead, and Xlib's I/O error path takes over: a retry
+// while connecting, the lost connection noted later. A handler, unlike an
+// ignored signal, is not passed on to programs this one starts. A program
+// that chose its own SIGPIPE action keeps it.
+void KeepBrokenConnectionsFromEndingTheProcess() {
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+      current.sa_handler != SIG_DFL) {
+    return;
+  }
+  struct sigaction nothing {};
+  nothing.sa_handler = [](int) {};
+  sigemptyset(&nothing.sa_mask);
+  nothing.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &nothing, nullptr);
+}
+
 std::expected<_XDisplay*, XConnectFailure> OpenOnce(const char* display_name, std::chrono::milliseconds bound) {
   NoteFreeDescriptors();
   watch.fired.store(false);
@@ -152,6 +172,7 @@ std::expected<_XDisplay*, XConnectFailure> OpenOnce(const char* display_name, st
 std::expected<_XDisplay*, XConnectFailure> OpenXDisplayWithin(const char* display_name,
                                                               std::chrono::milliseconds bound) {
   const std::lock_guard turn(attempt);
+  KeepBrokenConnectionsFromEndingTheProcess();
   // A server whose last client leaves resets and closes every connection
   // whose setup it has not finished: another program's client that ends just
   // as this one connects. Xlib cannot say why it failed, so a refusal is

@@ -28,6 +28,9 @@ enum class XConnectFailure {
 // A refused connection is tried again twice, 50 ms apart, within the bound:
 // a server that resets as its last other client leaves closes connections
 // it has not finished setting up.
+// A write to a broken connection fails with EPIPE rather than ending the
+// process with SIGPIPE: unless the program set its own SIGPIPE action, the
+// first call installs a handler that does nothing.
 // Should the connection break after its setup but before XOpenDisplay has
 // returned, Xlib ends the process; the handler installed for that time says
 // why on standard error first, and the exit status is 2.

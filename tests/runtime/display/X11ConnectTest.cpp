@@ -5,11 +5,13 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -156,6 +158,48 @@ TEST(OpenX11Display, SaysItCannotOpenADisplayWhoseServerNeverAnswers) {
   }
   ASSERT_TRUE(error.has_value()) << "still waiting after " << (kXServerAnswerBound + kSlack).count() << " ms";
   EXPECT_EQ(*error, "cannot open display " + name + ": the X server did not answer within 5 s");
+}
+
+// A server that resets as its last other client leaves closes the
+// connections it has not set up; the setup written to one then fails. That
+// write must fail with EPIPE, for Xlib to take it as a refusal (and try
+// again), not end the process with SIGPIPE; a program's own SIGPIPE action
+// is kept. Each case runs in a child, whose signal actions it may change.
+TEST(OpenXDisplayWithin, AWriteToABrokenConnectionFailsInsteadOfEndingTheProcess) {
+  SilentXServer nobody;  // a display number no server has: its socket goes with this
+  ASSERT_GE(nobody.Number(), 0) << "no free display number";
+  const std::string name = ":" + std::to_string(nobody.Number());
+  nobody.Close();
+  struct Case {
+    const char* what;
+    void (*before)();
+    bool handler_expected;  // SIGPIPE caught by a handler that does nothing
+  };
+  const Case cases[] = {
+      {"default action", [] {}, true},
+      {"ignored by the program", [] { signal(SIGPIPE, SIG_IGN); }, false},
+  };
+  for (const Case& c : cases) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      c.before();
+      (void)OpenXDisplayWithin(name.c_str(), 200ms);
+      struct sigaction action {};
+      sigaction(SIGPIPE, nullptr, &action);
+      const bool handled = action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+      int ends[2];
+      if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) _exit(3);
+      close(ends[1]);
+      const bool failed = write(ends[0], "x", 1) < 0 && errno == EPIPE;
+      _exit(failed && handled == c.handler_expected ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << c.what << ": " << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                                   : "exit status " + std::to_string(WEXITSTATUS(status)));
+  }
 }
 
 TEST(DisplayNameProblem, RefusesNumbersXlibWouldMisread) {

@@ -520,7 +520,14 @@ TEST(X11DisplayLostTest, LosingTheServerIsNotedInsteadOfHangingOrEndingTheProces
   auto display = OpenX11Display();
   ASSERT_TRUE(display) << display.error();
   EXPECT_FALSE((*display)->Lost());
+  SurfaceOptions options;
+  options.client = {64, 48};
+  const SurfaceId surface = (*display)->CreateSurface(options);
+  ASSERT_NE(surface, 0);
   server.Kill();
+  // Frames for the server that has gone are dropped, and the process goes on.
+  const Bitmap frame(64, 48, kWhite);
+  for (int frames = 0; frames < 8 && !(*display)->Lost(); ++frames) (*display)->Present(surface, frame, frame.Bounds());
   // The loop wakes on the broken connection and drains it, for as many turns
   // as answers came before the end (those to the questions asked at the start).
   for (int turn = 0; turn < 4 && !(*display)->Lost(); ++turn) {
