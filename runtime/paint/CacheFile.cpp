@@ -78,9 +78,9 @@ std::optional<std::string> CacheFilePath(std::string_view name) {
   return base;
 }
 
-CacheFileRead ReadCacheFile(const std::string& file, std::size_t max_bytes) {
+CacheFileRead ReadRegularFile(const std::string& file, std::size_t max_bytes, Links links) {
   CacheFileRead result;
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == Links::Refuse ? O_NOFOLLOW : 0));
   if (fd < 0) {
     if (errno != ENOENT) result.state = CacheFileRead::State::Foreign;
     return result;

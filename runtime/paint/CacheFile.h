@@ -1,4 +1,4 @@
-// The runtime's cache files: where they live, reading one as untrusted input, and replacing one whole.
+// The runtime's cache files: where they live, reading one (or any regular file) as untrusted input, and replacing one whole.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +24,16 @@ struct CacheFileRead {
 };
 
 // Reads a regular file of at most `max_bytes`: opening does not wait (for a
-// pipe's writer) or follow a link, and the type is checked before anything is
-// read. A larger file reads as no bytes; the file's size bounds what is
-// allocated, so an absurd file costs nothing.
-CacheFileRead ReadCacheFile(const std::string& file, std::size_t max_bytes);
+// pipe's writer), and the type is checked before anything is read. A larger
+// file reads as no bytes; the file's size bounds what is allocated, so an
+// absurd file costs nothing. A link is followed only when asked.
+enum class Links { Follow, Refuse };
+CacheFileRead ReadRegularFile(const std::string& file, std::size_t max_bytes, Links links);
+
+// A cache file is read so, not following a link.
+inline CacheFileRead ReadCacheFile(const std::string& file, std::size_t max_bytes) {
+  return ReadRegularFile(file, max_bytes, Links::Refuse);
+}
 
 enum class CacheWrite { Yes, NoSpace, No };
 

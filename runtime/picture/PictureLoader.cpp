@@ -1,16 +1,13 @@
 // The image name rules: decoder by extension, resource name, search order.
 #include "runtime/picture/PictureLoader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "runtime/module/Ascii.h"
+#include "runtime/paint/CacheFile.h"
 #include "runtime/paint/Resample.h"
 #include "runtime/picture/PictureDecoder.h"
 #include "runtime/picture/Pictures.h"
@@ -52,37 +49,14 @@ bool IsExecutable(const ModuleDescription& module, const ModuleList& modules) {
           module.resources.size() == executable.resources.size());
 }
 
-// The bytes of a regular file of at most kMaxPictureFileBytes, or nothing.
-// Read with the system's calls: the C++ library's file streams and paths
-// would bring its locales into every program, for one file read.
-std::optional<std::vector<std::byte>> ReadPictureFile(std::string_view name) {
+// The bytes of a regular file of at most kMaxPictureFileBytes (a link to
+// one is followed), or nothing.
+std::optional<std::string> ReadPictureFile(std::string_view name) {
   // A path cannot hold a NUL; the system would cut the name short there.
   if (name.find('\0') != std::string_view::npos) return std::nullopt;
-  const std::string path(name);
-  // Opening does not wait for a pipe's writer; only a regular file is read.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::vector<std::byte>> bytes;
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
-      static_cast<std::uintmax_t>(status.st_size) <= kMaxPictureFileBytes) {
-    bytes.emplace(static_cast<std::size_t>(status.st_size));
-    std::size_t got = 0;
-    // A file that grows meanwhile is read to its size then; one that shrinks, to its end.
-    while (got < bytes->size()) {
-      const ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        bytes.reset();
-        break;
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    if (bytes) bytes->resize(got);
-  }
-  close(fd);
-  return bytes;
+  CacheFileRead file = ReadRegularFile(std::string(name), kMaxPictureFileBytes, Links::Follow);
+  if (file.state != CacheFileRead::State::Read || file.bytes.empty()) return std::nullopt;
+  return std::move(file.bytes);
 }
 
 class PictureSearch {
@@ -100,9 +74,9 @@ class PictureSearch {
   std::optional<Bitmap> FromFile() {
     if (file_tried_) return std::nullopt;
     file_tried_ = true;
-    std::optional<std::vector<std::byte>> bytes = ReadPictureFile(file_name_);
+    std::optional<std::string> bytes = ReadPictureFile(file_name_);
     if (!bytes) return std::nullopt;
-    return Decode(*bytes);
+    return Decode(std::as_bytes(std::span(*bytes)));
   }
 
  private:

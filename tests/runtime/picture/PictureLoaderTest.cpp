@@ -1,6 +1,7 @@
 // Resolving image names: the resource name, the decoder by extension, and
 // the order in which the window's module, the executable and files are tried.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -152,6 +153,12 @@ TEST_F(PictureLoaderTest, FallsBackToTheFileWhenTheResourceIsNoPicture) {
   EXPECT_EQ(Load("~Broken.png"), std::nullopt);
   std::filesystem::create_directory("Folder.png");
   EXPECT_EQ(Load("Folder.png"), std::nullopt);
+  // A pipe is not waited on; a link to a picture file is followed.
+  ASSERT_EQ(mkfifo("Pipe.png", 0600), 0);
+  EXPECT_EQ(Load("Pipe.png"), std::nullopt);
+  WriteFile("Target.png", OnePixelPng(kFromFile));
+  std::filesystem::create_symlink("Target.png", "Link.png");
+  EXPECT_EQ(Load("Link.png"), kFromFile);
 }
 
 TEST_F(PictureLoaderTest, SearchesTheWindowsModuleFirstUnlessItIsTheExecutable) {
